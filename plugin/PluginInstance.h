@@ -1,0 +1,50 @@
+#pragma once
+// The one heap record per plug-in instance. It begins with the AEffect header,
+// so the pointer the host holds and the instance are the same address.
+
+#include <atomic>
+#include <cstdint>
+
+#include "dsp/FilterVoice.h"
+#include "plugin/Parameters.h"
+#include "plugin/StateChunk.h"
+#include "plugin/VstAbi.h"
+
+struct EditorWindow;
+
+constexpr int32_t kProgramNameBytes = 25;  // 24 characters and a terminating zero
+
+struct PluginInstance {
+    AEffect effect{};
+    audioMasterCallback hostCallback = nullptr;
+    FilterVoice voice;
+    ParameterStore params;
+    std::atomic<int32_t> currentProgram{0};
+    std::atomic<int32_t> appearance{0};
+    std::atomic<double> displayPosition{0.5};
+    unsigned char chunkBuffer[kStateChunkBytes] = {};
+    ERect editorRect{0, 0, 560, 900};
+    EditorWindow* editor = nullptr;
+    double hostSampleRate = 44100.0;
+    char programName[kProgramNameBytes] = "Sweep";
+
+    // Destroys the open editor, if any; safe to call when none is open.
+    void closeEditor();
+};
+
+// The instance behind a header the host hands back to us.
+inline PluginInstance& instanceOf(AEffect* effect)
+{
+    return *static_cast<PluginInstance*>(effect->object);
+}
+
+// Makes a complete instance, or returns null when the host refuses to talk
+// (no callback, or 0 for audioMasterVersion) or memory runs out.
+AEffect* createPluginInstance(audioMasterCallback hostCallback);
+
+// Opens the editor inside the host's window; returns whether it exists. The
+// Windows build provides the real editor, the native build one that never opens.
+bool openEditor(PluginInstance& instance, void* parentWindow);
+
+float VSTCALLBACK getParameter(AEffect* effect, int32_t index);
+void VSTCALLBACK setParameter(AEffect* effect, int32_t index, float value);

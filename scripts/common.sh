@@ -1,0 +1,40 @@
+# Shared by the build, test and demo scripts: where things live and how Wine
+# runs here.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+NATIVE_BUILD="$ROOT/build/native"
+WINDOWS_BUILD="$ROOT/build/windows"
+JOBS="$(nproc 2>/dev/null || echo 2)"
+
+# A Wine prefix of our own, inside the build tree, and no Wine chatter.
+export WINEPREFIX="$ROOT/build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+configure_and_build() {
+    cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$NATIVE_BUILD" -j "$JOBS"
+    cmake -S "$ROOT" -B "$WINDOWS_BUILD" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+    cmake --build "$WINDOWS_BUILD" -j "$JOBS"
+}
+
+# One X display and one persistent Wine server for the whole run: each Wine
+# start then costs a fraction of a second instead of seconds.
+start_wine_session() {
+    if [ -z "${DISPLAY:-}" ]; then
+        local display=":$((90 + RANDOM % 100))"
+        Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        export DISPLAY="$display"
+        sleep 1
+    fi
+    mkdir -p "$WINEPREFIX"
+    wineserver -p >/dev/null 2>&1 </dev/null &
+    wineboot -i >/dev/null 2>&1 || true
+    trap stop_wine_session EXIT
+}
+
+stop_wine_session() {
+    wineserver -k >/dev/null 2>&1 || true
+    if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the builds, the tests and the demo need on Debian 12, as root.
+# Quick when everything is already there.
+set -euo pipefail
+
+packages=(
+    cmake make g++ git
+    g++-mingw-w64-x86-64-posix   # the Windows x64 compiler (posix threads)
+    wine xvfb xauth              # running the Windows programs, with a display
+    googletest libgtest-dev      # GoogleTest sources, built for both targets
+    libbenchmark-dev             # native benchmarks
+    clang libclang-rt-14-dev     # sanitizers and fuzzing
+    sox                          # spectrograms and an independent WAV reader
+    fonts-liberation             # metric-compatible Arial for the panel under Wine
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
