@@ -1,0 +1,2 @@
+#pragma once
+// What the panel shows, computed from its inputs without drawing anything.
