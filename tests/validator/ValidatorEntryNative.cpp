@@ -1,0 +1,7 @@
+#include "plugin/PluginInstance.h"
+#include "tests/validator/ValidatorEntry.h"
+
+PluginEntry validatorEntry()
+{
+    return createPluginInstance;
+}
