@@ -12,13 +12,32 @@ ctest --test-dir "$NATIVE_BUILD" -j "$JOBS" --output-on-failure
 
 # The platform-free code again under AddressSanitizer + UndefinedBehaviorSanitizer
 # and under ThreadSanitizer, with clang.
+# The AddressSanitizer build also carries the fuzz targets.
 for sanitizer in address,undefined thread; do
     dir="$ROOT/build/sanitize-${sanitizer%%,*}"
+    fuzz=OFF
+    [ "$sanitizer" = address,undefined ] && fuzz=ON
     echo "== Native tests under -fsanitize=$sanitizer"
-    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMAROK_SANITIZE="$sanitizer" >/dev/null
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTAMAROK_SANITIZE="$sanitizer" -DTAMAROK_FUZZ="$fuzz" >/dev/null
     cmake --build "$dir" -j "$JOBS"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1 \
         ctest --test-dir "$dir" -j "$JOBS" --output-on-failure
+done
+
+# Each fuzzer for a bounded time, starting from the corpus kept in the
+# repository; what it finds new stays in the build tree.
+for target in FuzzStateChunk FuzzString2Parameter FuzzHostSequence; do
+    echo "== Fuzzing $target for ${FUZZ_SECONDS:-60} s"
+    work="$ROOT/build/fuzz-corpus/$target"
+    mkdir -p "$work"
+    if ! "$ROOT/build/sanitize-address/bin/$target" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=1024 \
+        -print_final_stats=1 -artifact_prefix="$work-" "$work" "$ROOT/tests/fuzz/corpus/$target" >"$work.log" 2>&1; then
+        tail -n 60 "$work.log"
+        echo "$target found a fault; the input is beside $work"
+        exit 1
+    fi
+    grep -E "^(Done|stat::number_of_executed_units)" "$work.log" || true
 done
 
 echo "== Windows tests under Wine"
