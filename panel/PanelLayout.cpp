@@ -1,1 +1,65 @@
 #include "panel/PanelLayout.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "plugin/Parameters.h"
+#include "plugin/Programs.h"
+
+namespace {
+
+// A switch's label: its normalized value spread over the labels and rounded
+// halves away from zero. The store only holds values in [0, 1]; clamping
+// anyway keeps a stray value from reading past the table.
+template <size_t N>
+const wchar_t* switchLabel(const wchar_t* const (&labels)[N], double value)
+{
+    const double index = std::round(clampUnit(value) * static_cast<double>(N - 1));
+    return labels[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+int32_t findLitPreset(const double* values)
+{
+    int32_t lit = -1;
+    for (int32_t p = 0; p < kProgramCount; ++p) {
+        bool matches = true;
+        for (int32_t i = 0; i < kParameterCount; ++i) {
+            if (!(std::fabs(values[i] - kFactoryPrograms[p][i]) <= 1e-5)) matches = false;
+        }
+        if (matches) lit = p;
+    }
+    return lit;
+}
+
+bool isProcessing(const double* values)
+{
+    return values[kBypass] < 0.5;
+}
+
+const wchar_t* controlModeLabel(const double* values)
+{
+    return switchLabel(kControlModeLabels, values[kMode]);
+}
+
+const wchar_t* waveformLabel(const double* values)
+{
+    return switchLabel(kWaveformLabels, values[kWaveform]);
+}
+
+const wchar_t* rateRangeLabel(const double* values)
+{
+    return kRateRangeLabels[values[kRange] >= 0.5 ? 1 : 0];
+}
+
+void formatReadout(int32_t column, double value, char* buffer, size_t bufferSize)
+{
+    const double u = plainFromNormalized(column, clampUnit(value));
+    std::snprintf(buffer, bufferSize, "%.2f %s", u, kParameterInfo[column].unit);
+}
+
+double meterAngleDegrees(double displayPosition)
+{
+    return 124.0 * clampUnit(displayPosition) - 62.0;
+}

@@ -1,2 +1,63 @@
 #pragma once
-// What the panel shows, computed from its inputs without drawing anything.
+// What the panel shows, worked out from the paint's inputs without drawing:
+// the label tables, the lit preset, the selector labels, the readouts and the
+// meter angle.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "panel/AppearancePalette.h"
+
+inline constexpr const wchar_t* kAppearanceNames[] = { L"ORIGINAL", L"VINTAGE", L"SILVER" };
+static_assert(std::size(kAppearanceNames) == kAppearanceCount);
+
+inline constexpr const wchar_t* kPresetLabels[] = {
+    L"01  SWEEP", L"02  PEDAL", L"03  FAST", L"04  RISE", L"05  FALL",
+};
+
+// Column k shows parameter k.
+struct ColumnLabels {
+    const wchar_t* caption;
+    const wchar_t* subCaption;
+};
+inline constexpr ColumnLabels kColumnLabels[] = {
+    { L"RATE",      L"P7 / BASE Hz" },
+    { L"CENTRE",    L"P5 + P11 / VCF" },
+    { L"DEPTH",     L"P9 / SWEEP" },
+    { L"BLEND",     L"P2 / DRY-WET" },
+    { L"RESONANCE", L"DIGITAL Q *" },
+    { L"INPUT",     L"P1 / LEVEL" },
+    { L"OUTPUT",    L"P3 / GAIN" },
+};
+constexpr int32_t kColumnCount = static_cast<int32_t>(std::size(kColumnLabels));
+
+inline constexpr const wchar_t* kControlModeLabels[] = { L"MANUAL", L"LFO" };
+inline constexpr const wchar_t* kWaveformLabels[] = { L"TRIANGLE", L"SAW UP", L"SAW DOWN" };
+inline constexpr const wchar_t* kRateRangeLabels[] = { L"x1", L"x10" };
+
+// Left edge of control column k; the columns stand 116 pixels apart.
+constexpr float columnLeft(int32_t k)
+{
+    return 40.0f + 116.0f * static_cast<float>(k);
+}
+
+// The last factory program that values (11 normalized values) match within
+// 1e-5 in every parameter, or -1 when none does.
+int32_t findLitPreset(const double* values);
+
+// Bypass below one half: the plug-in processes.
+bool isProcessing(const double* values);
+
+const wchar_t* controlModeLabel(const double* values);
+const wchar_t* waveformLabel(const double* values);
+const wchar_t* rateRangeLabel(const double* values);
+
+// The readout under column k (0 to 6) as UTF-8: the plain value with two
+// decimals and the parameter's unit, for example "800.00 Hz".
+constexpr size_t kReadoutBufferSize = 64;
+void formatReadout(int32_t column, double value, char* buffer, size_t bufferSize);
+
+// The CONTROL meter's needle, degrees from straight up: -62 at position 0,
+// +62 at position 1; positions outside [0, 1] stop at the ends.
+double meterAngleDegrees(double displayPosition);
