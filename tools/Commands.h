@@ -1,0 +1,25 @@
+#pragma once
+// The commands of tamarok-host, one source file each. Main.cpp's table binds
+// each name to its usage text and entry point; a new command adds its two
+// declarations here, its row there and its file to CMakeLists.txt.
+
+#include "tools/CommandLine.h"
+
+// Exit codes of every command: done, failed with a one-line message on
+// stderr, or called wrongly.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// `line` holds the arguments after the command's name.
+using CommandEntry = int (*)(CommandLine& line);
+
+extern const char kInfoUsage[];
+int runInfoCommand(CommandLine& line);
+
+extern const char kRenderUsage[];
+int runRenderCommand(CommandLine& line);
+
+// One line on stderr, "tamarok-host COMMAND: message"; they return the exit code.
+int reportFailure(const char* command, const std::string& message);
+int reportUsageError(const char* command, const std::string& message);
