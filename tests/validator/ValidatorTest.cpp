@@ -340,3 +340,32 @@ TEST(Validator, ForeignAndTruncatedChunksAreRefusedWithNothingChanged)
         EXPECT_EQ(plugin.saveChunk(), before);
     }
 }
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+
+TEST(Validator, ProcessingLeavesTheCallersFloatingPointControlAlone)
+{
+    // Control bits only: the six status flags are sticky results of the
+    // arithmetic itself, not state the plug-in may set or clear.
+    constexpr unsigned kStatusFlags = 0x3F;
+    const unsigned hostStates[] = {
+        0x1F80,           // the default: all exceptions masked, round to nearest
+        0x1F80 | 0x8040,  // flush-to-zero and denormals-are-zero, as some hosts run
+        0x1F80 | 0x6000,  // round toward zero
+    };
+    const unsigned saved = _mm_getcsr();
+    for (unsigned state : hostStates) {
+        for (Entry entry : kEntries) {
+            SCOPED_TRACE(testing::Message() << std::hex << "MXCSR=" << state << " " << entryName(entry));
+            Plugin plugin;
+            _mm_setcsr(state);
+            const std::vector<double> output = render(plugin, entry, hostileInput(5000, 17), { 500 });
+            const unsigned after = _mm_getcsr();
+            _mm_setcsr(saved);
+            EXPECT_EQ(after & ~kStatusFlags, state & ~kStatusFlags);
+            EXPECT_EQ(countNonFinite(output), 0u);
+        }
+    }
+}
+#endif
