@@ -1,8 +1,12 @@
 #include "dsp/BlockProcessing.h"
 
+#include <algorithm>
+
 #include "plugin/PluginInstance.h"
 
 namespace {
+
+constexpr int32_t kFramesPerPass = 256;
 
 enum class WriteMode { accumulate, replace };
 
@@ -33,18 +37,31 @@ void processBlock(AEffect* effect, Sample** inputs, Sample** outputs, int32_t sa
     Sample* outLeft = outputs ? outputs[0] : nullptr;
     Sample* outRight = outputs ? outputs[1] : nullptr;
 
-    for (int32_t i = 0; i < sampleFrames; ++i) {
-        // Read the frame's inputs before writing: the host may pass the same
-        // buffers for input and output.
-        const double left = inLeft ? static_cast<double>(inLeft[i]) : 0.0;
-        const double right = inRight ? static_cast<double>(inRight[i]) : left;
-        const double mono = inRight ? (right + left) * 0.5 : (left + left) * 0.5;
+    // The voice runs a pass of frames at a time; each pass reads all its
+    // inputs before it writes any output, since the host may pass the same
+    // buffers for input and output.
+    double mono[kFramesPerPass];
+    double wet[kFramesPerPass];
+    for (int32_t start = 0; start < sampleFrames; start += kFramesPerPass) {
+        const int32_t count = std::min(kFramesPerPass, sampleFrames - start);
+        for (int32_t j = 0; j < count; ++j) {
+            const double left = inLeft ? static_cast<double>(inLeft[start + j]) : 0.0;
+            mono[j] = inRight ? (static_cast<double>(inRight[start + j]) + left) * 0.5 : (left + left) * 0.5;
+        }
 
-        const StereoSample wet = voice.processSample(mono);
+        voice.processBlock(mono, wet, count);
+        // The paint is the only reader and shows the latest value; once per
+        // pass is as good as once per frame to it.
         instance.displayPosition.store(voice.position, std::memory_order_relaxed);
 
-        if (outLeft) writeSample<Sample, mode>(outLeft, i, bypassed ? left : wet.left);
-        if (outRight) writeSample<Sample, mode>(outRight, i, bypassed ? right : wet.right);
+        for (int32_t j = start; j < start + count; ++j) {
+            // Both inputs of a frame are read before either output is written.
+            const double left = inLeft ? static_cast<double>(inLeft[j]) : 0.0;
+            const double right = inRight ? static_cast<double>(inRight[j]) : left;
+            const double value = wet[j - start];
+            if (outLeft) writeSample<Sample, mode>(outLeft, j, bypassed ? left : value);
+            if (outRight) writeSample<Sample, mode>(outRight, j, bypassed ? right : value);
+        }
     }
 }
 

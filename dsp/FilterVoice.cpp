@@ -1,17 +1,151 @@
 #include "dsp/FilterVoice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#include "dsp/VoiceFloatMode.h"
+#include "dsp/VoiceChunk.h"
+#include "dsp/VoiceFormulas.h"
+
+using namespace voiceformulas;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kFallbackSampleRate = 44100.0;
 constexpr double kParameterGlideSeconds = 0.005;
-constexpr double kControlGlideSeconds = 0.003;
-constexpr double kInputLimit = 32.0;
-constexpr double kLowestCutoffHz = 30.0;
-constexpr double kHighestCutoffHz = 16000.0;
+
+// Per-block settings: the switch-like parameters act through their targets,
+// which do not change within a call.
+struct BlockSettings {
+    double shape;  // 0 triangle, 1 rising saw, otherwise falling saw
+    bool fastRange;
+    bool lfoMode;
+    double controlCoeff;  // 1 - m of the 3 ms control glide
+};
+
+BlockSettings settingsOf(const FilterVoice& voice)
+{
+    return {
+        std::round(2.0 * voice.targets[kWaveform]),  // halves away from zero
+        voice.targets[kRange] >= 0.5,
+        voice.targets[kMode] >= 0.5,
+        controlGlideCoeff(voice.sampleRate),
+    };
+}
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Trapezoidal state-variable filter: two integrators updated from the states
+// of the previous sample; then blend and output gain. A non-finite result
+// clears the filter and gives silence for this sample.
+double filterFrame(double& bandState, double& lowState, double u, double a1, double a2, double a3,
+                   double dryGain, double wetGain, double gain)
+{
+    const double w = u - lowState;
+    const double bp = a1 * bandState + a2 * w;
+    const double lp = (a2 * bandState + lowState) + a3 * w;
+    bandState = 2.0 * bp - bandState;
+    lowState = 2.0 * lp - lowState;
+    // Scaling the band-pass by k (inside wetGain) gives the filtered path
+    // unity gain at the cutoff, whatever the resonance.
+    const double out = gain * (dryGain * u + wetGain * bp);
+    if (isFinite(out)) return out;
+    bandState = 0.0;
+    lowState = 0.0;
+    return 0.0;
+}
+
+// The eleven glides over one chunk. A glide whose next value equals its
+// current one bit for bit has reached its fixed point and stays there; the
+// glides the voice reads are written out for every frame either way.
+void glidePass(FilterVoice& voice, VoiceChunk& c)
+{
+    struct ReadGlide {
+        ParameterIndex index;
+        double* values;
+        bool* moving;
+    };
+    bool depthMoving = false, blendMoving = false;
+    const ReadGlide read[] = {
+        { kRate, c.smoothedRate, &c.rateMoving },
+        { kCentre, c.smoothedCentre, &c.centreMoving },
+        { kDepth, c.smoothedDepth, &depthMoving },
+        { kBlend, c.smoothedBlend, &blendMoving },
+        { kResonance, c.smoothedResonance, &c.resonanceMoving },
+        { kInput, c.smoothedInput, &c.inputMoving },
+        { kOutput, c.smoothedOutput, &c.outputMoving },
+    };
+    const double coeff = voice.smoothingCoeff;
+    const int32_t n = c.frames;
+    for (const ReadGlide& glide : read) {
+        const double target = voice.targets[glide.index];
+        double s = voice.smoothed[glide.index];
+        *glide.moving = !sameBits(glideStep(target, s, coeff), s);
+        if (*glide.moving) {
+            for (int32_t j = 0; j < n; ++j) glide.values[j] = s = glideStep(target, s, coeff);
+        } else {
+            std::fill(glide.values, glide.values + n, s);
+        }
+        voice.smoothed[glide.index] = s;
+    }
+    // The switch-like parameters glide too, though only their targets are read.
+    for (const ParameterIndex index : { kBypass, kWaveform, kMode, kRange }) {
+        const double target = voice.targets[index];
+        double s = voice.smoothed[index];
+        if (sameBits(glideStep(target, s, coeff), s)) continue;
+        for (int32_t j = 0; j < n; ++j) s = glideStep(target, s, coeff);
+        voice.smoothed[index] = s;
+    }
+    c.sweepMoving = c.centreMoving || depthMoving || c.resonanceMoving;
+}
+
+// The LFO phase and the control glide: two short recurrences, frame by frame.
+void modulationPass(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings)
+{
+    const int32_t n = c.frames;
+    if (c.rateMoving) {
+        runPhaseStepPass(c);
+    } else {
+        std::fill(c.phaseStep, c.phaseStep + n,
+                  phaseStep(c.smoothedRate[0], settings.fastRange, settings.shape != 0.0, voice.sampleRate));
+    }
+
+    double p = voice.lfoPhase;
+    double ctl = voice.control;
+    if (settings.lfoMode) {
+        for (int32_t j = 0; j < n; ++j) {
+            const double lfo = lfoValue(settings.shape, p);
+            p = advancePhase(p, c.phaseStep[j]);
+            c.control[j] = ctl = glideStep(lfo, ctl, settings.controlCoeff);
+        }
+        c.sweepMoving = true;
+    } else if (sameBits(glideStep(0.0, ctl, settings.controlCoeff), ctl)) {
+        for (int32_t j = 0; j < n; ++j) p = advancePhase(p, c.phaseStep[j]);
+        std::fill(c.control, c.control + n, ctl);
+    } else {
+        for (int32_t j = 0; j < n; ++j) {
+            p = advancePhase(p, c.phaseStep[j]);
+            c.control[j] = ctl = glideStep(0.0, ctl, settings.controlCoeff);
+        }
+        c.sweepMoving = true;
+    }
+    voice.lfoPhase = p;
+    voice.control = ctl;
+}
+
+void filterPass(FilterVoice& voice, const VoiceChunk& c, double* output)
+{
+    double band = voice.bandState;
+    double low = voice.lowState;
+    for (int32_t j = 0; j < c.frames; ++j)
+        output[j] = filterFrame(band, low, c.u[j], c.a1[j], c.a2[j], c.a3[j], c.dryGain[j], c.wetGain[j], c.outputGain[j]);
+    voice.bandState = band;
+    voice.lowState = low;
+}
 
 }  // namespace
 
@@ -39,73 +173,52 @@ void FilterVoice::reset()
 
 StereoSample FilterVoice::processSample(double x)
 {
+    const VoiceFloatMode floatMode;
     const double fs = sampleRate;
+    const BlockSettings settings = settingsOf(*this);
 
-    // Written as comparisons so that NaN fails them and lands on 0.
-    double xi = 0.0;
-    if (std::isfinite(x)) xi = x < -kInputLimit ? -kInputLimit : (x > kInputLimit ? kInputLimit : x);
+    const double xi = limitInput(x);
+    for (size_t i = 0; i < smoothed.size(); ++i) smoothed[i] = glideStep(targets[i], smoothed[i], smoothingCoeff);
 
-    for (size_t i = 0; i < smoothed.size(); ++i)
-        smoothed[i] = (targets[i] - smoothed[i]) * smoothingCoeff + smoothed[i];
-
-    const double n = std::round(2.0 * targets[kWaveform]);
     const double p = lfoPhase;
-    double lfo;
-    if (n == 0.0)
-        lfo = 1.0 - 4.0 * std::fabs(p - 0.5);  // triangle
-    else if (n == 1.0)
-        lfo = 2.0 * p - 1.0;  // rising saw
-    else
-        lfo = 1.0 - 2.0 * p;  // falling saw
+    const double lfo = lfoValue(settings.shape, p);
+    lfoPhase = advancePhase(p, phaseStep(smoothed[kRate], settings.fastRange, settings.shape != 0.0, fs));
+    control = glideStep(settings.lfoMode ? lfo : 0.0, control, settings.controlCoeff);
 
-    double rateHz = std::pow(40.0, clampUnit(smoothed[kRate])) * 0.05;
-    if (targets[kRange] >= 0.5) rateHz *= 10.0;
-    // A saw ramp lasts as long as the triangle's rising half at the same setting.
-    if (n != 0.0) rateHz *= 2.0;
+    const double fc = cutoffHz(centreHz(smoothed[kCentre]), depthOctaves(smoothed[kDepth]), control, upperCutoffHz(fs));
+    position = positionOf(fc);
 
-    const double advanced = p + rateHz / fs;
-    lfoPhase = advanced - std::floor(advanced);
-
-    const double controlTarget = targets[kMode] >= 0.5 ? lfo : 0.0;
-    const double m = std::exp(-1.0 / (kControlGlideSeconds * fs));
-    control = (controlTarget - control) * (1.0 - m) + control;
-
-    const double upperHz = std::min(0.4 * fs, kHighestCutoffHz);
-    const double fcentre = std::pow(100.0, clampUnit(smoothed[kCentre])) * 80.0;
-    const double depthOctaves = 3.0 * clampUnit(smoothed[kDepth]);
-    const double f = fcentre * std::pow(2.0, depthOctaves * control);
-    double fc = f < kLowestCutoffHz ? kLowestCutoffHz : f;
-    if (fc > upperHz) fc = upperHz;
-
-    position = clampUnit(std::log(fc / 80.0) / kLn100);
-
-    const double g = std::tan(fc * kPi / fs);
-    const double k = 1.0 / (5.5 * clampUnit(smoothed[kResonance]) + 0.5);
+    const double g = prewarpGain(fc, fs);
+    const double k = dampingK(smoothed[kResonance]);
     const double a1 = 1.0 / ((g + k) * g + 1.0);
     const double a2 = g * a1;
     const double a3 = g * a2;
 
-    const double gin = std::pow(10.0, (36.0 * clampUnit(smoothed[kInput]) - 24.0) / 20.0);
-    const double u = xi * gin;
-
-    // Trapezoidal state-variable filter: two integrators updated from the
-    // states of the previous sample.
-    const double w = u - lowState;
-    const double bp = a1 * bandState + a2 * w;
-    const double lp = (a2 * bandState + lowState) + a3 * w;
-    bandState = 2.0 * bp - bandState;
-    lowState = 2.0 * lp - lowState;
-
-    // Scaling the band-pass by k gives the filtered path unity gain at the
-    // cutoff, whatever the resonance.
+    const double u = xi * inputGain(smoothed[kInput]);
     const double b = smoothed[kBlend];
-    const double y = (1.0 - b) * u + (b * k) * bp;
-
-    double out = std::pow(10.0, (30.0 * clampUnit(smoothed[kOutput]) - 24.0) / 20.0) * y;
-    if (!std::isfinite(out)) {
-        bandState = 0.0;
-        lowState = 0.0;
-        out = 0.0;
-    }
+    const double out = filterFrame(bandState, lowState, u, a1, a2, a3, 1.0 - b, b * k, outputGain(smoothed[kOutput]));
     return { out, out };
+}
+
+void FilterVoice::processBlock(const double* input, double* output, int32_t frames)
+{
+    if (frames <= 0) return;
+    const VoiceFloatMode floatMode;
+    const BlockSettings settings = settingsOf(*this);
+
+    VoiceChunk chunk;
+    chunk.sampleRate = sampleRate;
+    chunk.upperHz = upperCutoffHz(sampleRate);
+    chunk.fastRange = settings.fastRange;
+    chunk.saw = settings.shape != 0.0;
+
+    for (int32_t start = 0; start < frames; start += kChunkFrames) {
+        chunk.frames = std::min(kChunkFrames, frames - start);
+        for (int32_t j = 0; j < chunk.frames; ++j) chunk.limitedInput[j] = limitInput(input[start + j]);
+        glidePass(*this, chunk);
+        modulationPass(*this, chunk, settings);
+        runCoefficientPass(chunk);
+        filterPass(*this, chunk, output + start);
+    }
+    position = positionOf(chunk.lastCutoffHz);
 }

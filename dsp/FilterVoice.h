@@ -2,6 +2,14 @@
 // One mono, LFO-swept, resonant band-pass voice with a dry/filtered blend and
 // input and output gains. Everything is double precision; the voice never
 // reads the shared parameter store during a block, only its own targets.
+//
+// Every coefficient is a function of the glided values of its own sample,
+// and the output is what recomputing them all in every sample gives. The
+// block path gets there at a fraction of that cost: it computes a chunk's
+// coefficients in one vectorised pass before the filter runs, and computes
+// only once what a settled glide would recompute to the same bits.
+
+#include <cstdint>
 
 #include "plugin/Parameters.h"
 
@@ -25,4 +33,9 @@ struct FilterVoice {
     void prepare(double rate);
     void reset();
     StereoSample processSample(double x);
+
+    // The same as processSample on each input sample in turn, writing the one
+    // output value per frame (left and right are equal). Afterwards every
+    // field holds what the last processSample call would have left.
+    void processBlock(const double* input, double* output, int32_t frames);
 };
