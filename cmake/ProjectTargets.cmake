@@ -1,8 +1,13 @@
 # Flags shared by every target of our own (third-party code keeps its own).
 function(tamarok_target_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off)
+    if(MSVC)
+        # MSVC contracts no floating-point expressions under /fp:precise.
+        target_compile_options(${target} PRIVATE /W4 /permissive- /fp:precise)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off)
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    if(WIN32)
+    if(WIN32 AND NOT MSVC)
         # No mingw runtime DLL next to ours: hosts load us alone.
         target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
     endif()
