@@ -3,12 +3,22 @@
 #include "dsp/CpuFeatures.h"
 #include "dsp/VoiceChunkPasses.h"
 
+void runPhaseStepPassBaseline(VoiceChunk& chunk)
+{
+    voicechunkpasses::phaseStepPass(chunk);
+}
+
+void runCoefficientPassBaseline(VoiceChunk& chunk)
+{
+    voicechunkpasses::coefficientPass(chunk);
+}
+
 void runPhaseStepPass(VoiceChunk& chunk)
 {
     if (cpuHasAvx2())
         runPhaseStepPassAvx2(chunk);
     else
-        voicechunkpasses::phaseStepPass(chunk);
+        runPhaseStepPassBaseline(chunk);
 }
 
 void runCoefficientPass(VoiceChunk& chunk)
@@ -16,5 +26,5 @@ void runCoefficientPass(VoiceChunk& chunk)
     if (cpuHasAvx2())
         runCoefficientPassAvx2(chunk);
     else
-        voicechunkpasses::coefficientPass(chunk);
+        runCoefficientPassBaseline(chunk);
 }

@@ -55,6 +55,9 @@ struct VoiceChunk {
 void runPhaseStepPass(VoiceChunk& chunk);    // phaseStep from smoothedRate
 void runCoefficientPass(VoiceChunk& chunk);  // u to outputGain and lastCutoffHz
 
-// The same passes built for AVX2; only for processors where cpuHasAvx2().
+// The two builds the choice is made between: the SSE2 baseline, and AVX2 for
+// processors where cpuHasAvx2().
+void runPhaseStepPassBaseline(VoiceChunk& chunk);
+void runCoefficientPassBaseline(VoiceChunk& chunk);
 void runPhaseStepPassAvx2(VoiceChunk& chunk);
 void runCoefficientPassAvx2(VoiceChunk& chunk);
