@@ -1,5 +1,6 @@
 // info: what a host's plug-in scan sees, as readable tables.
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
