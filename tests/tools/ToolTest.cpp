@@ -19,6 +19,35 @@
 
 namespace {
 
+// The folder this test program runs from, where the build puts the DLL and
+// the tool too (under a multi-configuration generator the working folder is
+// its parent).
+std::string binFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+std::string hostProgram()
+{
+    return binFolder() + "tamarok-host.exe";
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string result(1, '"');
+    result += text;
+    result += '"';
+    return result;
+}
+
+std::string pluginPath()
+{
+    return binFolder() + "Tamarok84.dll";
+}
+
 struct ToolRun {
     DWORD exitCode = 0xFFFFFFFF;
     std::string out;
@@ -63,9 +92,11 @@ ToolRun runTool(const std::vector<std::string>& arguments)
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::string commandLine = "tamarok-host.exe";
-    for (const std::string& argument : arguments)
-        commandLine += argument.find(' ') == std::string::npos ? " " + argument : " \"" + argument + "\"";
+    std::string commandLine = quoted(hostProgram());
+    for (const std::string& word : arguments) {
+        commandLine += ' ';
+        commandLine += word.find(' ') == std::string::npos ? word : quoted(word);
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -151,7 +182,7 @@ TEST(Tool, RendersGeneratedInputAsTheDllPlaysItInEachFormat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         const std::string out = workFolder() + c.format + ".wav";
-        const ToolRun run = runTool({ "render", "Tamarok84.dll", "--generate", "saw", out, "--seconds", "0.25",
+        const ToolRun run = runTool({ "render", pluginPath(), "--generate", "saw", out, "--seconds", "0.25",
                                       "--rate", "48000", "--format", c.format });
         EXPECT_EQ(run.exitCode, 0u) << run.err;
         EXPECT_EQ(run.err, "");
@@ -177,7 +208,7 @@ TEST(Tool, DoublePrecisionBlockSizeAndFileInput)
     for (bool doublePrecision : { false, true }) {
         SCOPED_TRACE(doublePrecision ? "--double" : "32-bit");
         const std::string out = workFolder() + (doublePrecision ? "double.wav" : "float.wav");
-        std::vector<std::string> arguments = { "render", "Tamarok84.dll", in, out, "--block", "100",
+        std::vector<std::string> arguments = { "render", pluginPath(), in, out, "--block", "100",
                                                "--format", "float", "--seconds", "0.1" };
         if (doublePrecision) arguments.push_back("--double");
         const ToolRun run = runTool(arguments);
@@ -198,7 +229,7 @@ TEST(Tool, StateOptionsSaveAndLoadTheChunk)
 {
     const std::string folder = workFolder();
     const std::string state = folder + "state.bin";
-    const ToolRun saved = runTool({ "render", "Tamarok84.dll", "--generate", "noise", folder + "set.wav", "--seconds",
+    const ToolRun saved = runTool({ "render", pluginPath(), "--generate", "noise", folder + "set.wav", "--seconds",
                                     "0.2", "--program", "fall", "--set", "Centre=440", "--param", "Resonance=0.5",
                                     "--param", "9=0", "--save-state", state });
     ASSERT_EQ(saved.exitCode, 0u) << saved.err;
@@ -215,13 +246,13 @@ TEST(Tool, StateOptionsSaveAndLoadTheChunk)
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), expected);
 
     // Loading that state sounds the same as setting it up again.
-    const ToolRun loaded = runTool({ "render", "Tamarok84.dll", "--generate", "noise", folder + "loaded.wav",
+    const ToolRun loaded = runTool({ "render", pluginPath(), "--generate", "noise", folder + "loaded.wav",
                                      "--seconds", "0.2", "--load-state", state });
     ASSERT_EQ(loaded.exitCode, 0u) << loaded.err;
     EXPECT_EQ(readOutput(folder + "loaded.wav").channels, readOutput(folder + "set.wav").channels);
 
     // info shows the state the options leave.
-    const ToolRun info = runTool({ "info", "Tamarok84.dll", "--load-state", state });
+    const ToolRun info = runTool({ "info", pluginPath(), "--load-state", state });
     ASSERT_EQ(info.exitCode, 0u) << info.err;
     EXPECT_NE(info.out.find("current 4 \"Fall\""), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Centre   Hz     440.0"), std::string::npos) << info.out;
@@ -230,7 +261,7 @@ TEST(Tool, StateOptionsSaveAndLoadTheChunk)
 
 TEST(Tool, InfoShowsWhatAHostScanSees)
 {
-    const ToolRun run = runTool({ "info", "Tamarok84.dll" });
+    const ToolRun run = runTool({ "info", pluginPath() });
     ASSERT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_EQ(run.err, "");
     const char* const expectedLines[] = {
@@ -270,7 +301,7 @@ TEST(Tool, EveryFailureIsOneLineANonZeroExitAndNoOutput)
     }
     std::string error;
     ASSERT_TRUE(writeWavFile(folder + "44100.wav", makeTestSignal(TestSignalKind::saw, 44100, 100), error)) << error;
-    const std::vector<std::string> generate = { "render", "Tamarok84.dll", "--generate", "saw", out, "--seconds", "0.1" };
+    const std::vector<std::string> generate = { "render", pluginPath(), "--generate", "saw", out, "--seconds", "0.1" };
     auto with = [&](std::vector<std::string> extra) {
         std::vector<std::string> arguments = generate;
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -278,9 +309,9 @@ TEST(Tool, EveryFailureIsOneLineANonZeroExitAndNoOutput)
     };
     struct Case { const char* name; std::vector<std::string> arguments; DWORD exitCode; std::string message; };
     const Case cases[] = {
-        { "missing input", { "render", "Tamarok84.dll", folder + "missing.wav", out }, 1,
+        { "missing input", { "render", pluginPath(), folder + "missing.wav", out }, 1,
           folder + "missing.wav: file not found" },
-        { "input not a WAV", { "render", "Tamarok84.dll", folder + "text.wav", out }, 1,
+        { "input not a WAV", { "render", pluginPath(), folder + "text.wav", out }, 1,
           folder + "text.wav: not a RIFF WAVE file" },
         { "wrong program name", with({ "--program", "Nope", "--save-state", state }), 1,
           "no program 'Nope' in this plug-in (programs: Sweep, Pedal, Fast, Rise, Fall)" },
@@ -294,18 +325,18 @@ TEST(Tool, EveryFailureIsOneLineANonZeroExitAndNoOutput)
         { "missing state", with({ "--load-state", folder + "missing.bin" }), 1, folder + "missing.bin: cannot open" },
         { "missing plug-in", { "render", folder + "missing.dll", "--generate", "saw", out }, 1,
           folder + "missing.dll: cannot load" },
-        { "not a plug-in", { "render", "tamarok-host.exe", "--generate", "saw", out }, 1,
+        { "not a plug-in", { "render", hostProgram(), "--generate", "saw", out }, 1,
           "tamarok-host.exe: not a VST 2.4 plug-in (no VSTPluginMain export)" },
         { "state folder missing", with({ "--save-state", folder + "none\\state.bin" }), 1,
           folder + "none\\state.bin: cannot create" },
         { "unknown option", with({ "--frobnicate" }), 2, "unknown option --frobnicate" },
         { "value outside [0, 1]", with({ "--param", "Rate=2" }), 2, "--param Rate=2: the value must be" },
-        { "no output named", { "render", "Tamarok84.dll", "--generate", "saw" }, 2, "expected PLUGIN.dll OUT.wav" },
+        { "no output named", { "render", pluginPath(), "--generate", "saw" }, 2, "expected PLUGIN.dll OUT.wav" },
         { "unknown format", with({ "--format", "mp3" }), 2, "--format mp3: the formats are" },
-        { "unknown signal", { "render", "Tamarok84.dll", "--generate", "pink", out }, 2, "--generate pink" },
-        { "resampling asked for", { "render", "Tamarok84.dll", folder + "44100.wav", out, "--rate", "48000" }, 1,
+        { "unknown signal", { "render", pluginPath(), "--generate", "pink", out }, 2, "--generate pink" },
+        { "resampling asked for", { "render", pluginPath(), folder + "44100.wav", out, "--rate", "48000" }, 1,
           folder + "44100.wav: recorded at 44100 Hz; --rate is for generated input" },
-        { "unknown command", { "play", "Tamarok84.dll" }, 2, "unknown command 'play'" },
+        { "unknown command", { "play", pluginPath() }, 2, "unknown command 'play'" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
