@@ -103,46 +103,77 @@ void glidePass(FilterVoice& voice, VoiceChunk& c)
     c.sweepMoving = c.centreMoving || depthMoving || c.resonanceMoving;
 }
 
-// The LFO phase and the control glide: two short recurrences, frame by frame.
-void modulationPass(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings)
+// One frame of the LFO and the control glide, in processSample's order.
+inline void modulationFrame(double& p, double& ctl, double step, const BlockSettings& settings)
 {
-    const int32_t n = c.frames;
+    const double lfo = lfoValue(settings.shape, p);
+    p = advancePhase(p, step);
+    ctl = glideStep(settings.lfoMode ? lfo : 0.0, ctl, settings.controlCoeff);
+}
+
+// Everything of a chunk that comes before its modulation: the limited input,
+// the glides and the LFO's phase steps.
+void beginChunk(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings, const double* input, int32_t frames)
+{
+    c.frames = frames;
+    for (int32_t j = 0; j < frames; ++j) c.limitedInput[j] = limitInput(input[j]);
+    glidePass(voice, c);
     if (c.rateMoving) {
         runPhaseStepPass(c);
     } else {
-        std::fill(c.phaseStep, c.phaseStep + n,
+        std::fill(c.phaseStep, c.phaseStep + frames,
                   phaseStep(c.smoothedRate[0], settings.fastRange, settings.shape != 0.0, voice.sampleRate));
     }
+    // In manual mode the control glide settles on its fixed point near 0, and
+    // from then on leaves the cutoff where it is.
+    const bool controlMoving =
+        settings.lfoMode || !sameBits(glideStep(0.0, voice.control, settings.controlCoeff), voice.control);
+    c.sweepMoving = c.sweepMoving || controlMoving;
+}
 
+// The modulation of a whole chunk on its own: the first chunk of a block.
+void modulationPass(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings)
+{
     double p = voice.lfoPhase;
     double ctl = voice.control;
-    if (settings.lfoMode) {
-        for (int32_t j = 0; j < n; ++j) {
-            const double lfo = lfoValue(settings.shape, p);
-            p = advancePhase(p, c.phaseStep[j]);
-            c.control[j] = ctl = glideStep(lfo, ctl, settings.controlCoeff);
-        }
-        c.sweepMoving = true;
-    } else if (sameBits(glideStep(0.0, ctl, settings.controlCoeff), ctl)) {
-        for (int32_t j = 0; j < n; ++j) p = advancePhase(p, c.phaseStep[j]);
-        std::fill(c.control, c.control + n, ctl);
-    } else {
-        for (int32_t j = 0; j < n; ++j) {
-            p = advancePhase(p, c.phaseStep[j]);
-            c.control[j] = ctl = glideStep(0.0, ctl, settings.controlCoeff);
-        }
-        c.sweepMoving = true;
+    for (int32_t j = 0; j < c.frames; ++j) {
+        modulationFrame(p, ctl, c.phaseStep[j], settings);
+        c.control[j] = ctl;
     }
     voice.lfoPhase = p;
     voice.control = ctl;
 }
 
-void filterPass(FilterVoice& voice, const VoiceChunk& c, double* output)
+inline double filterFrameOf(double& band, double& low, const VoiceChunk& c, int32_t j)
+{
+    return filterFrame(band, low, c.u[j], c.a1[j], c.a2[j], c.a3[j], c.dryGain[j], c.wetGain[j], c.outputGain[j]);
+}
+
+// The filter of one chunk, and with it the modulation of the next chunk, if
+// any, frame by frame side by side. The two recurrences are independent, so
+// the processor overlaps their latencies instead of paying for both.
+void filterPass(FilterVoice& voice, const VoiceChunk& current, double* output, VoiceChunk* next,
+                const BlockSettings& settings)
 {
     double band = voice.bandState;
     double low = voice.lowState;
-    for (int32_t j = 0; j < c.frames; ++j)
-        output[j] = filterFrame(band, low, c.u[j], c.a1[j], c.a2[j], c.a3[j], c.dryGain[j], c.wetGain[j], c.outputGain[j]);
+    int32_t j = 0;
+    if (next) {
+        double p = voice.lfoPhase;
+        double ctl = voice.control;
+        for (; j < current.frames && j < next->frames; ++j) {
+            output[j] = filterFrameOf(band, low, current, j);
+            modulationFrame(p, ctl, next->phaseStep[j], settings);
+            next->control[j] = ctl;
+        }
+        for (int32_t m = j; m < next->frames; ++m) {
+            modulationFrame(p, ctl, next->phaseStep[m], settings);
+            next->control[m] = ctl;
+        }
+        voice.lfoPhase = p;
+        voice.control = ctl;
+    }
+    for (; j < current.frames; ++j) output[j] = filterFrameOf(band, low, current, j);
     voice.bandState = band;
     voice.lowState = low;
 }
@@ -206,19 +237,28 @@ void FilterVoice::processBlock(const double* input, double* output, int32_t fram
     const VoiceFloatMode floatMode;
     const BlockSettings settings = settingsOf(*this);
 
-    VoiceChunk chunk;
-    chunk.sampleRate = sampleRate;
-    chunk.upperHz = upperCutoffHz(sampleRate);
-    chunk.fastRange = settings.fastRange;
-    chunk.saw = settings.shape != 0.0;
-
-    for (int32_t start = 0; start < frames; start += kChunkFrames) {
-        chunk.frames = std::min(kChunkFrames, frames - start);
-        for (int32_t j = 0; j < chunk.frames; ++j) chunk.limitedInput[j] = limitInput(input[start + j]);
-        glidePass(*this, chunk);
-        modulationPass(*this, chunk, settings);
-        runCoefficientPass(chunk);
-        filterPass(*this, chunk, output + start);
+    // Two chunks in flight: while one is filtered, the next is modulated.
+    VoiceChunk chunks[2];
+    for (VoiceChunk& c : chunks) {
+        c.sampleRate = sampleRate;
+        c.upperHz = upperCutoffHz(sampleRate);
+        c.fastRange = settings.fastRange;
+        c.saw = settings.shape != 0.0;
     }
-    position = positionOf(chunk.lastCutoffHz);
+    VoiceChunk* current = &chunks[0];
+    VoiceChunk* next = &chunks[1];
+
+    beginChunk(*this, *current, settings, input, std::min(kChunkFrames, frames));
+    modulationPass(*this, *current, settings);
+    for (int32_t start = 0;;) {
+        runCoefficientPass(*current);
+        const int32_t nextStart = start + current->frames;
+        const bool more = nextStart < frames;
+        if (more) beginChunk(*this, *next, settings, input + nextStart, std::min(kChunkFrames, frames - nextStart));
+        filterPass(*this, *current, output + start, more ? next : nullptr, settings);
+        if (!more) break;
+        start = nextStart;
+        std::swap(current, next);
+    }
+    position = positionOf(current->lastCutoffHz);
 }

@@ -69,15 +69,18 @@ static inline void coefficientPass(VoiceChunk& c)
         fill(fcentre, n, centreHz(c.smoothedCentre[0]));
     }
 
+    // Three loops rather than one: each keeps its dependency chains short, so
+    // the processor overlaps more frames of each.
     double fc[kChunkFrames];
+    for (int32_t j = 0; j < n; ++j) fc[j] = cutoffHz(fcentre[j], depthOctaves(c.smoothedDepth[j]), c.control[j], c.upperHz);
+    double g[kChunkFrames];
+    for (int32_t j = 0; j < n; ++j) g[j] = prewarpGain(fc[j], fs);
     for (int32_t j = 0; j < n; ++j) {
-        fc[j] = cutoffHz(fcentre[j], depthOctaves(c.smoothedDepth[j]), c.control[j], c.upperHz);
-        const double g = prewarpGain(fc[j], fs);
-        const double a1 = 1.0 / ((g + k[j]) * g + 1.0);
-        const double a2 = g * a1;
+        const double a1 = 1.0 / ((g[j] + k[j]) * g[j] + 1.0);
+        const double a2 = g[j] * a1;
         c.a1[j] = a1;
         c.a2[j] = a2;
-        c.a3[j] = g * a2;
+        c.a3[j] = g[j] * a2;
     }
     c.lastCutoffHz = fc[n - 1];
 }
