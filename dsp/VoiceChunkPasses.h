@@ -73,8 +73,19 @@ static inline void coefficientPass(VoiceChunk& c)
     // the processor overlaps more frames of each.
     double fc[kChunkFrames];
     for (int32_t j = 0; j < n; ++j) fc[j] = cutoffHz(fcentre[j], depthOctaves(c.smoothedDepth[j]), c.control[j], c.upperHz);
+    // Below a quarter of the sample rate the prewarp's tangent needs only its
+    // cheaper half; that holds for whole chunks at a time at any rate.
     double g[kChunkFrames];
-    for (int32_t j = 0; j < n; ++j) g[j] = prewarpGain(fc[j], fs);
+    double widest = 0.0;
+    for (int32_t j = 0; j < n; ++j) {
+        g[j] = prewarpArgument(fc[j], fs);
+        widest = g[j] > widest ? g[j] : widest;
+    }
+    if (widest <= voicemath::kQuarterPi) {
+        for (int32_t j = 0; j < n; ++j) g[j] = voicemath::tanUpToQuarterPi(g[j]);
+    } else {
+        for (int32_t j = 0; j < n; ++j) g[j] = voicemath::tanKernel(g[j]);
+    }
     for (int32_t j = 0; j < n; ++j) {
         const double a1 = 1.0 / ((g[j] + k[j]) * g[j] + 1.0);
         const double a2 = g[j] * a1;

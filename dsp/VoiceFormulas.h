@@ -103,9 +103,14 @@ static inline double cutoffHz(double fcentre, double depth, double control, doub
     return raised > upperHz ? upperHz : raised;
 }
 
+static inline double prewarpArgument(double fc, double fs)
+{
+    return fc * kPi / fs;  // the product before the division
+}
+
 static inline double prewarpGain(double fc, double fs)
 {
-    return voicemath::tanKernel(fc * kPi / fs);
+    return voicemath::tanKernel(prewarpArgument(fc, fs));
 }
 
 // Damping 1/Q, Q from 0.5 to 6.

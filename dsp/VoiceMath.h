@@ -111,36 +111,50 @@ static inline double pow100Kernel(double x)
     return exp2Product(x, kLog2Of100Hi, kLog2Of100Lo);
 }
 
-// tan x for x in (0, 0.4 pi]. Up to pi/4: the [9/8] Pade approximant
-// x P(x^2) / Q(x^2), the continued fraction x / (1 - x^2 / (3 - x^2 / ...))
-// cut after 9, whose relative error there is below 1e-18; its integer
-// coefficients are exact doubles. It is evaluated as r + r z (P - Q) / Q so
-// that the rounding falls on a correction below a fifth of the result.
-// Past pi/4 the tangent is the reciprocal of the tangent of r = pi/2 - x, in
-// [0.1 pi, pi/4]. That tangent is kept as an unevaluated sum hi + lo and
-// inverted with one Newton step on the exact residual: a plain 1 / t would
-// double its error wherever t sits just above a power of two and 1 / t just
-// below one.
+// tan(r + rLow) for r in [0, pi/4], rLow far below one unit of r, as an
+// unevaluated sum hi + lo. The [9/8] Pade approximant r P(r^2) / Q(r^2), the
+// continued fraction r / (1 - r^2 / (3 - r^2 / ...)) cut after 9, has a
+// relative error below 1e-18 there; its integer coefficients are exact
+// doubles. It is evaluated as r + r z (P - Q) / Q so that the rounding falls
+// on a correction below a fifth of the result.
+static inline void tanSum(double r, double rLow, double& hi, double& lo)
+{
+    const double z = r * r;
+    const double pMinusQ = ((-44.0 * z + 12870.0) * z - 810810.0) * z + 11486475.0;
+    const double q = (((45.0 * z - 13860.0) * z + 945945.0) * z - 16216200.0) * z + 34459425.0;
+    const double correction = (r * z) * (pMinusQ / q);
+    hi = r + correction;
+    // tan(r + rLow) = tan r + rLow (1 + tan^2 r) to far below one unit.
+    lo = ((r - hi) + correction) + rLow * (1.0 + hi * hi);
+}
+
+// tan x for x in (0, 0.4 pi]. Past pi/4 the tangent is the reciprocal of the
+// tangent of r = pi/2 - x, in [0.1 pi, pi/4]. That tangent is kept as the sum
+// hi + lo and inverted with one Newton step on the exact residual: a plain
+// 1 / t would double its error wherever t sits just above a power of two and
+// 1 / t just below one.
 static inline double tanKernel(double x)
 {
     // Both sides of each choice are computed, so that the choices are plain
     // selects and the loops over this function vectorise.
     const bool reciprocal = x > kQuarterPi;
     const double complement = kHalfPiHi - x;  // exact (Sterbenz) for x above pi/4
-    const double r = reciprocal ? complement : x;
-    const double rLow = reciprocal ? kHalfPiLo : 0.0;  // what the double nearest pi/2 misses
-    const double z = r * r;
-    const double pMinusQ = ((-44.0 * z + 12870.0) * z - 810810.0) * z + 11486475.0;
-    const double q = (((45.0 * z - 13860.0) * z + 945945.0) * z - 16216200.0) * z + 34459425.0;
-    const double correction = (r * z) * (pMinusQ / q);
-    const double hi = r + correction;
-    // tan(r + rLow) = tan r + rLow (1 + tan^2 r) to far below one unit.
-    const double lo = ((r - hi) + correction) + rLow * (1.0 + hi * hi);
+    double hi, lo;
+    tanSum(reciprocal ? complement : x, reciprocal ? kHalfPiLo : 0.0, hi, lo);  // kHalfPiLo: what the double nearest pi/2 misses
     const double inverse = 1.0 / hi;
     const double product = hi * inverse;
     const double residual = (1.0 - product) - productError(hi, inverse, product);  // 1 - hi / hi, exactly
     const double cotangent = inverse + inverse * (residual - lo * inverse);
     return reciprocal ? cotangent : hi + lo;
+}
+
+// tanKernel for x in (0, pi/4] only, at about half the cost: the same
+// operations as tanKernel's own for such x, so the same bits.
+static inline double tanUpToQuarterPi(double x)
+{
+    double hi, lo;
+    tanSum(x, 0.0, hi, lo);
+    return hi + lo;
 }
 
 // ln x for positive normal x. x = 2^e m with m in [sqrt(1/2), sqrt 2); with
