@@ -2,6 +2,9 @@
 // DLL the way a DAW does, shows what a host's scan sees and renders audio
 // files through it.
 
+#ifndef NOMINMAX
+#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
+#endif
 #include <windows.h>
 
 #include <cstdio>

@@ -1,5 +1,8 @@
 #include "tools/PluginHost.h"
 
+#ifndef NOMINMAX
+#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
+#endif
 #include <windows.h>
 
 #include <algorithm>

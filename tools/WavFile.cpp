@@ -1,5 +1,8 @@
 #include "tools/WavFile.h"
 
+#ifndef NOMINMAX
+#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
+#endif
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -7,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -93,7 +97,7 @@ double decodeSample(const uint8_t* p, SampleFormat format)
 // Full scale is +-2^(bits-1); the positive end stops one step short.
 int32_t toInteger(double v, double fullScale)
 {
-    if (!(v == v)) return 0;
+    if (std::isnan(v)) return 0;
     const double scaled = std::round(std::clamp(v, -1.0, 1.0) * fullScale);
     return static_cast<int32_t>(std::min(scaled, fullScale - 1.0));
 }
@@ -110,7 +114,10 @@ void encodeSample(double v, SampleFormat format, uint8_t* p)
         return;
     }
     case SampleFormat::float32: {
-        const float f = static_cast<float>(v);
+        // A finite double beyond float's range has no float to become; it
+        // saturates instead.
+        constexpr double kLargestFloat = std::numeric_limits<float>::max();
+        const float f = static_cast<float>(std::isfinite(v) ? std::clamp(v, -kLargestFloat, kLargestFloat) : v);
         std::memcpy(p, &f, sizeof f);
         return;
     }

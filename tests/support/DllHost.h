@@ -3,6 +3,9 @@
 // once per program from the shared bin folder, instances made through
 // VSTPluginMain, and everything after that through the AEffect header alone.
 
+#ifndef NOMINMAX
+#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
+#endif
 #include <windows.h>
 
 #include <algorithm>

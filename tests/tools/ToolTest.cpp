@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef NOMINMAX
+#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
+#endif
 #include <windows.h>
 
 #include <algorithm>
