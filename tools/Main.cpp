@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "tools/Commands.h"
@@ -88,5 +90,13 @@ int main(int argc, char** argv)
     }
     CommandLine line;
     line.arguments.assign(argv + 2, argv + argc);
-    return command->run(line);
+    // Out of memory (a huge file or --seconds at a huge rate) or no thread to
+    // be had: still one line, not an abort.
+    try {
+        return command->run(line);
+    } catch (const std::bad_alloc&) {
+        return reportFailure(command->name, "out of memory");
+    } catch (const std::exception& failure) {
+        return reportFailure(command->name, failure.what());
+    }
 }
