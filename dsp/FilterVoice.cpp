@@ -60,24 +60,23 @@ double filterFrame(double& bandState, double& lowState, double u, double a1, dou
 }
 
 // The eleven glides over one chunk. A glide whose next value equals its
-// current one bit for bit has reached its fixed point and stays there; the
-// glides the voice reads are written out for every frame either way.
+// current one bit for bit has reached its fixed point and stays there.
 void glidePass(FilterVoice& voice, VoiceChunk& c)
 {
     struct ReadGlide {
         ParameterIndex index;
         double* values;
         bool* moving;
+        bool everyFrame;  // read in every frame even when settled
     };
-    bool depthMoving = false, blendMoving = false;
     const ReadGlide read[] = {
-        { kRate, c.smoothedRate, &c.rateMoving },
-        { kCentre, c.smoothedCentre, &c.centreMoving },
-        { kDepth, c.smoothedDepth, &depthMoving },
-        { kBlend, c.smoothedBlend, &blendMoving },
-        { kResonance, c.smoothedResonance, &c.resonanceMoving },
-        { kInput, c.smoothedInput, &c.inputMoving },
-        { kOutput, c.smoothedOutput, &c.outputMoving },
+        { kRate, c.smoothedRate, &c.rateMoving, false },
+        { kCentre, c.smoothedCentre, &c.centreMoving, false },
+        { kDepth, c.smoothedDepth, &c.depthMoving, true },
+        { kBlend, c.smoothedBlend, &c.blendMoving, true },
+        { kResonance, c.smoothedResonance, &c.resonanceMoving, false },
+        { kInput, c.smoothedInput, &c.inputMoving, false },
+        { kOutput, c.smoothedOutput, &c.outputMoving, false },
     };
     const double coeff = voice.smoothingCoeff;
     const int32_t n = c.frames;
@@ -87,8 +86,10 @@ void glidePass(FilterVoice& voice, VoiceChunk& c)
         *glide.moving = !sameBits(glideStep(target, s, coeff), s);
         if (*glide.moving) {
             for (int32_t j = 0; j < n; ++j) glide.values[j] = s = glideStep(target, s, coeff);
-        } else {
+        } else if (glide.everyFrame) {
             std::fill(glide.values, glide.values + n, s);
+        } else {
+            glide.values[0] = s;
         }
         voice.smoothed[glide.index] = s;
     }
@@ -100,7 +101,7 @@ void glidePass(FilterVoice& voice, VoiceChunk& c)
         for (int32_t j = 0; j < n; ++j) s = glideStep(target, s, coeff);
         voice.smoothed[index] = s;
     }
-    c.sweepMoving = c.centreMoving || depthMoving || c.resonanceMoving;
+    c.sweepMoving = c.centreMoving || c.depthMoving || c.resonanceMoving;
 }
 
 // One frame of the LFO and the control glide, in processSample's order.
@@ -111,12 +112,12 @@ inline void modulationFrame(double& p, double& ctl, double step, const BlockSett
     ctl = glideStep(settings.lfoMode ? lfo : 0.0, ctl, settings.controlCoeff);
 }
 
-// Everything of a chunk that comes before its modulation: the limited input,
-// the glides and the LFO's phase steps.
+// Everything of a chunk that comes before its modulation: the glides and the
+// LFO's phase steps.
 void beginChunk(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings, const double* input, int32_t frames)
 {
     c.frames = frames;
-    for (int32_t j = 0; j < frames; ++j) c.limitedInput[j] = limitInput(input[j]);
+    c.input = input;
     glidePass(voice, c);
     if (c.rateMoving) {
         runPhaseStepPass(c);

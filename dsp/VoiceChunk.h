@@ -23,13 +23,17 @@ struct VoiceChunk {
     // does everything computed from it: such values are computed once.
     bool rateMoving = false;
     bool centreMoving = false;
+    bool depthMoving = false;
+    bool blendMoving = false;
     bool resonanceMoving = false;
     bool inputMoving = false;
     bool outputMoving = false;
     bool sweepMoving = false;  // control, Centre, Depth or Resonance: the cutoff's coefficients
 
-    // Filled by the serial passes, in every frame whether moving or not.
-    double limitedInput[kChunkFrames];
+    const double* input = nullptr;  // the chunk's mono input, before the limit
+
+    // Filled by the serial passes. A glide that is not moving is written to
+    // frame 0 only, except Depth and Blend, which are written to every frame.
     double smoothedRate[kChunkFrames];
     double smoothedCentre[kChunkFrames];
     double smoothedDepth[kChunkFrames];

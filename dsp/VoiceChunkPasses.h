@@ -26,10 +26,10 @@ static inline void coefficientPass(VoiceChunk& c)
     const double fs = c.sampleRate;
 
     if (c.inputMoving) {
-        for (int32_t j = 0; j < n; ++j) c.u[j] = c.limitedInput[j] * inputGain(c.smoothedInput[j]);
+        for (int32_t j = 0; j < n; ++j) c.u[j] = limitInput(c.input[j]) * inputGain(c.smoothedInput[j]);
     } else {
         const double gin = inputGain(c.smoothedInput[0]);
-        for (int32_t j = 0; j < n; ++j) c.u[j] = c.limitedInput[j] * gin;
+        for (int32_t j = 0; j < n; ++j) c.u[j] = limitInput(c.input[j]) * gin;
     }
 
     if (c.outputMoving) {
@@ -76,12 +76,12 @@ static inline void coefficientPass(VoiceChunk& c)
     // Below a quarter of the sample rate the prewarp's tangent needs only its
     // cheaper half; that holds for whole chunks at a time at any rate.
     double g[kChunkFrames];
-    double widest = 0.0;
+    int32_t beyondQuarterPi = 0;  // an or of flags: a reduction that vectorises
     for (int32_t j = 0; j < n; ++j) {
         g[j] = prewarpArgument(fc[j], fs);
-        widest = g[j] > widest ? g[j] : widest;
+        beyondQuarterPi |= g[j] > voicemath::kQuarterPi ? 1 : 0;
     }
-    if (widest <= voicemath::kQuarterPi) {
+    if (beyondQuarterPi == 0) {
         for (int32_t j = 0; j < n; ++j) g[j] = voicemath::tanUpToQuarterPi(g[j]);
     } else {
         for (int32_t j = 0; j < n; ++j) g[j] = voicemath::tanKernel(g[j]);

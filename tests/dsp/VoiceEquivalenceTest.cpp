@@ -206,17 +206,20 @@ TEST(VoiceEquivalence, Sse2AndAvx2PassesAgree)
     if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 generator(5);
     std::uniform_real_distribution<double> unit(-0.2, 1.2), signal(-40.0, 40.0), control(-1.0, 1.0);
+    double input[kChunkFrames];
     for (int round = 0; round < 200; ++round) {
         VoiceChunk baseline;
+        baseline.input = input;
         baseline.frames = 1 + static_cast<int32_t>(generator() % kChunkFrames);
         baseline.sampleRate = round % 2 ? 44100.0 : 96000.0;
         baseline.upperHz = 16000.0;
         baseline.fastRange = generator() % 2 == 0;
         baseline.saw = generator() % 2 == 0;
-        baseline.rateMoving = baseline.centreMoving = baseline.resonanceMoving = true;
+        baseline.rateMoving = baseline.centreMoving = baseline.depthMoving = baseline.blendMoving = true;
+        baseline.resonanceMoving = true;
         baseline.inputMoving = baseline.outputMoving = baseline.sweepMoving = true;
         for (int32_t j = 0; j < kChunkFrames; ++j) {
-            baseline.limitedInput[j] = signal(generator);
+            input[j] = signal(generator);
             baseline.smoothedRate[j] = unit(generator);
             baseline.smoothedCentre[j] = unit(generator);
             baseline.smoothedDepth[j] = unit(generator);
