@@ -1,7 +1,7 @@
 // The audio path must not allocate or lock. This program replaces the global
-// allocation functions (and, where no sanitizer owns them, malloc and the
-// mutex lock) with counting versions, and counts only what the thread under
-// watch does while it runs process calls and parameter automation.
+// allocation functions (and on Linux malloc and the mutex lock) with counting
+// versions, and counts only what the thread under watch does while it runs
+// process calls and parameter automation.
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,7 @@
 #include "plugin/PluginInstance.h"
 #include "tests/support/RecordingHost.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define TAMAROK_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TAMAROK_SANITIZED 1
-#endif
-
-#if defined(__linux__) && !defined(TAMAROK_SANITIZED)
+#if defined(__linux__)
 #define TAMAROK_HOOK_LIBC 1
 #include <dlfcn.h>
 #include <pthread.h>
