@@ -53,6 +53,12 @@ const wchar_t* rateRangeLabel(const double* values)
     return kRateRangeLabels[values[kRange] >= 0.5 ? 1 : 0];
 }
 
+PanelSwitches panelSwitches(const double* values)
+{
+    return { findLitPreset(values), controlModeLabel(values), waveformLabel(values), rateRangeLabel(values),
+             isProcessing(values) };
+}
+
 void formatReadout(int32_t column, double value, char* buffer, size_t bufferSize)
 {
     const double u = plainFromNormalized(column, clampUnit(value));

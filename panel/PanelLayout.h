@@ -32,6 +32,10 @@ inline constexpr ColumnLabels kColumnLabels[] = {
 };
 constexpr int32_t kColumnCount = static_cast<int32_t>(std::size(kColumnLabels));
 
+// The footer's credit line, one line in the footer strip.
+inline constexpr const wchar_t* kCreditLine =
+    L"IN TRIBUTE TO THE DESIGNER OF THE ORIGINAL HARDWARE  /  DIGITAL INTERPRETATION BY THE TAMAROK84 DEVELOPERS";
+
 inline constexpr const wchar_t* kControlModeLabels[] = { L"MANUAL", L"LFO" };
 inline constexpr const wchar_t* kWaveformLabels[] = { L"TRIANGLE", L"SAW UP", L"SAW DOWN" };
 inline constexpr const wchar_t* kRateRangeLabels[] = { L"x1", L"x10" };
@@ -41,6 +45,21 @@ constexpr float columnLeft(int32_t k)
 {
     return 40.0f + 116.0f * static_cast<float>(k);
 }
+
+// What the panel's discrete elements show: the lit preset (-1: none), the
+// three selector labels and the bypass switch. Labels come from the constant
+// tables, so equal labels are equal pointers.
+struct PanelSwitches {
+    int32_t litPreset = -1;
+    const wchar_t* controlMode = nullptr;
+    const wchar_t* waveform = nullptr;
+    const wchar_t* rateRange = nullptr;
+    bool processing = true;
+
+    bool operator==(const PanelSwitches&) const = default;
+};
+
+PanelSwitches panelSwitches(const double* values);
 
 // The last factory program that values (11 normalized values) match within
 // 1e-5 in every parameter, or -1 when none does.

@@ -1,6 +1,7 @@
 #include "panel/PanelTexture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -33,15 +34,45 @@ struct Rgb {
     int32_t red, green, blue;
 };
 
-Rgb facePixel(const FaceLook& look, double x, double y, double n)
+// What a face pixel needs of its row and of its column. The highlight
+// exp(-(u + v)) is exp(-u) exp(-v), and the slanted streak sin(a + b) is
+// sin a cos b + cos a sin b: each factor is worked out once per row or per
+// column instead of once per pixel, which keeps a build in a few
+// milliseconds. The results agree with the direct formulas to within a few
+// units in the last place, far below the truncation to whole levels.
+struct FaceRow {
+    double y;
+    double highlight;           // exp(-((y - 15) / 390) squared)
+    double streak;              // sin(3.7 y)
+    double slantSin, slantCos;  // sin(11.3 y), cos(11.3 y)
+};
+
+struct FaceColumn {
+    double highlight;           // exp(-((x - 320) / 430) squared)
+    double slantSin, slantCos;  // sin(0.12 x), cos(0.12 x)
+};
+
+FaceRow faceRow(int32_t y)
+{
+    const double dy = (y - 15.0) / 390.0;
+    return { static_cast<double>(y), std::exp(-(dy * dy)), std::sin(3.7 * y), std::sin(11.3 * y),
+             std::cos(11.3 * y) };
+}
+
+FaceColumn faceColumn(int32_t x)
 {
     const double dx = (x - 320.0) / 430.0;
-    const double dy = (y - 15.0) / 390.0;
-    const double g = std::exp(-(dx * dx + dy * dy));
-    double f = look.highlight * g - look.slope * y / 560.0;
+    return { std::exp(-(dx * dx)), std::sin(0.12 * x), std::cos(0.12 * x) };
+}
+
+Rgb facePixel(const FaceLook& look, const FaceRow& row, const FaceColumn& column, double n)
+{
+    const double g = row.highlight * column.highlight;
+    double f = look.highlight * g - look.slope * row.y / 560.0;
     if (look.streaks) {
         // The second streak is slanted slightly by x.
-        f = f + 1.7 * std::sin(3.7 * y) + 0.8 * std::sin(11.3 * y + 0.12 * x);
+        const double slant = row.slantSin * column.slantCos + row.slantCos * column.slantSin;
+        f = f + 1.7 * row.streak + 0.8 * slant;
     }
     f = f + 3.0 * n;
     return { static_cast<int32_t>(look.red + f), static_cast<int32_t>(look.green + f),
@@ -49,11 +80,10 @@ Rgb facePixel(const FaceLook& look, double x, double y, double n)
 }
 
 // A rounded dark rail: darkest at the strip's outer column, brightest in its
-// middle.
-Rgb railPixel(int32_t x, double n)
+// middle. arch is sin(pi t / 25) for the column's place t in its strip.
+Rgb railPixel(double arch, double n)
 {
-    const double t = x % kStripWidth;
-    const int32_t v = static_cast<int32_t>(12.0 * std::sin(kPi * t / 25.0) + 21.0 + 2.0 * n);
+    const int32_t v = static_cast<int32_t>(12.0 * arch + 21.0 + 2.0 * n);
     return { v, v + 3, v + 5 };
 }
 
@@ -92,8 +122,15 @@ uint32_t packPixel(Rgb c)
 void buildPanelTexture(int32_t appearance, uint32_t* pixels)
 {
     const FaceLook& look = kFaceLooks[std::clamp(appearance, 0, kAppearanceCount - 1)];
+
+    std::array<FaceColumn, kPanelWidth> columns;
+    for (int32_t x = 0; x < kPanelWidth; ++x) columns[x] = faceColumn(x);
+    std::array<double, kStripWidth> arches;
+    for (int32_t t = 0; t < kStripWidth; ++t) arches[t] = std::sin(kPi * t / 25.0);
+
     uint32_t s = kTextureSeed;
     for (int32_t y = 0; y < kPanelHeight; ++y) {
+        const FaceRow row = faceRow(y);
         const double band = edgeBandFactor(y);
         for (int32_t x = 0; x < kPanelWidth; ++x) {
             // The generator steps once per pixel whatever the pixel is, so
@@ -104,11 +141,11 @@ void buildPanelTexture(int32_t appearance, uint32_t* pixels)
             const bool strip = x < kStripWidth || x >= kRightStripLeft;
             Rgb c;
             if (!strip) {
-                c = facePixel(look, x, y, n);
+                c = facePixel(look, row, columns[x], n);
             } else if (look.woodStrips) {
-                c = woodPixel(x, y, n);
+                c = woodPixel(x, row.y, n);
             } else {
-                c = railPixel(x, n);
+                c = railPixel(arches[x % kStripWidth], n);
             }
             c = { static_cast<int32_t>(c.red * band), static_cast<int32_t>(c.green * band),
                   static_cast<int32_t>(c.blue * band) };

@@ -35,6 +35,11 @@ float faderHandleHeight(float top, double value)
     return top + 86.0f - 86.0f * v;
 }
 
+float faderHandleBottom(float top, double value)
+{
+    return faderHandleHeight(top, value) + 19.0f;
+}
+
 uint32_t knurlColour(int32_t k, int32_t appearance)
 {
     const double t = k * kPi / 24.0;

@@ -27,6 +27,10 @@ double knobPointerAngle(double value);
 // in single precision. The index line is drawn one pixel above it.
 float faderHandleHeight(float top, double value);
 
+// The lowest edge of anything the handle draws: its outermost shadow layer,
+// 19 below the reference height.
+float faderHandleBottom(float top, double value);
+
 // Colour of knurl stroke k (0 to 47, 7.5 degrees apart from straight up),
 // lit from the upper left; warmer in "VINTAGE".
 uint32_t knurlColour(int32_t k, int32_t appearance);

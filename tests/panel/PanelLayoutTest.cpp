@@ -173,6 +173,7 @@ TEST(FaderHandle, EightySixPixelsOfTravel)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "value=" << c.value);
         EXPECT_FLOAT_EQ(faderHandleHeight(240.0f, c.value), c.height);
+        EXPECT_FLOAT_EQ(faderHandleBottom(240.0f, c.value), c.height + 19.0f);
     }
 }
 
