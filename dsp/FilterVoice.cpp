@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/VoiceFloatMode.h"
 #include "dsp/VoiceChunk.h"
 #include "dsp/VoiceFormulas.h"
@@ -190,6 +191,10 @@ void FilterVoice::prepare(double rate)
 {
     sampleRate = (std::isfinite(rate) && rate >= 8000.0) ? rate : kFallbackSampleRate;
     smoothingCoeff = 1.0 - std::exp(-1.0 / (kParameterGlideSeconds * sampleRate));
+    // The processor is asked once per process, behind a guard that may lock:
+    // asked here, on the host's dispatcher thread, the audio thread never
+    // waits on it.
+    static_cast<void>(cpuHasAvx2());
     reset();
 }
 

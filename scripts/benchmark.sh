@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Times the audio path, in ns per frame of 10 s of stereo noise at 44100 Hz in
+# 512-frame blocks, at steady parameters, under continuous automation (Centre
+# changed before every block) and over a silence tail after loud noise:
+# - natively with Google Benchmark: the literal per-sample reference voice,
+#   the shipped plug-in (and its SSE2 path alone), and the peer, the
+#   AutoFilter of Debian's caps package loaded through its LADSPA descriptor;
+# - under Wine: the DLL through VSTPluginMain, its SSE2 path, the reference;
+# then the ratios to the peer, and the validator's subnormal-tail measurement.
+# Each figure counts, for every 93 ms window of the signal, the least time of
+# seven passes (bench/BenchScenarios.h), which keeps it steady on a machine
+# shared with other work. Not a test.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+bash "$ROOT/scripts/install-dependencies.sh"
+# What only the benchmarks need: the peer, its header and Google Benchmark.
+missing=()
+for package in caps ladspa-sdk libbenchmark-dev; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$NATIVE_BUILD" -j "$JOBS" --target voice_benchmark voice_benchmark_sse2 subnormal_tail
+cmake -S "$ROOT" -B "$WINDOWS_BUILD" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$WINDOWS_BUILD" -j "$JOBS" --target dll_timing subnormal_tail
+
+RESULTS="$NATIVE_BUILD/benchmark-results"
+mkdir -p "$RESULTS"
+
+echo "== Native (Google Benchmark)"
+"$NATIVE_BUILD/bin/voice_benchmark" --benchmark_out="$RESULTS/native.csv" --benchmark_out_format=csv
+"$NATIVE_BUILD/bin/voice_benchmark_sse2" --benchmark_filter=shippedPlugin \
+    --benchmark_out="$RESULTS/native-sse2.csv" --benchmark_out_format=csv
+
+echo "== Under Wine"
+start_wine_session
+(cd "$WINDOWS_BUILD/bin" && wine ./dll_timing.exe) | tr -d '\r' | tee "$RESULTS/wine.txt"
+
+# The ns_per_frame column (the last) of a benchmark's row.
+native() {
+    awk -F, -v key="$2/$3/" 'index($1, key) { print $NF }' "$RESULTS/$1"
+}
+wine_figure() {
+    awk -v subject="$1" -v scenario="$2" '$1 == subject && $2 == scenario { print $3 }' "$RESULTS/wine.txt"
+}
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'
+}
+
+echo
+echo "== ns per frame, and the ratio to the peer"
+echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores; $(wine --version)"
+printf '%-11s %10s %10s %10s %10s | %10s %10s %10s | %8s %8s %8s\n' scenario \
+    reference shipped sse2 peer "dll(wine)" "sse2(wine)" "ref(wine)" dll/peer sse2/peer ship/peer
+for scenario in steady automation silence; do
+    reference=$(native native.csv referenceVoice "$scenario")
+    shipped=$(native native.csv shippedPlugin "$scenario")
+    sse2=$(native native-sse2.csv shippedPlugin "$scenario")
+    peer=$(native native.csv peerAutoFilter "$scenario")
+    dll=$(wine_figure dll "$scenario")
+    wineSse2=$(wine_figure sse2 "$scenario")
+    wineReference=$(wine_figure reference "$scenario")
+    printf '%-11s %10.2f %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f | %8s %8s %8s\n' "$scenario" \
+        "$reference" "$shipped" "$sse2" "$peer" "$dll" "$wineSse2" "$wineReference" \
+        "$(ratio "$dll" "$peer")" "$(ratio "$wineSse2" "$peer")" "$(ratio "$shipped" "$peer")"
+done
+
+echo
+echo "== Subnormal tail (validator's measurement), native then under Wine"
+"$NATIVE_BUILD/bin/subnormal_tail"
+(cd "$WINDOWS_BUILD/bin" && wine ./subnormal_tail.exe) | tr -d '\r'
