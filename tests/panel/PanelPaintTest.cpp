@@ -2,6 +2,8 @@
 // and GDI, checked by pixels where the result is flat and known. Shapes put
 // on whole pixels by one GDI+ and centred on pixel centres by another can
 // land a pixel apart, so line probes take the best of a small neighbourhood.
+// (std::max) is bracketed because MSVC's <windows.h> makes max a macro, which
+// its <gdiplus.h> relies on.
 
 #include <gtest/gtest.h>
 
@@ -72,7 +74,7 @@ struct Picture {
     {
         int32_t best = INT32_MIN;
         for (int32_t dy = -1; dy <= 1; ++dy) {
-            for (int32_t dx = -1; dx <= 1; ++dx) best = std::max(best, score(rgb(x + dx, y + dy)));
+            for (int32_t dx = -1; dx <= 1; ++dx) best = (std::max)(best, score(rgb(x + dx, y + dy)));
         }
         return best;
     }
@@ -213,7 +215,7 @@ TEST(PanelPaint, LitPresetShowsItsAmberIndicatorLine)
             // The indicator runs along y 153 from 4 pixels inside either end.
             const int32_t x = 40 + 164 * p + 30;
             const Rgb c = picture.rgb(x, 153);
-            const int32_t best = std::max(amberness(c), amberness(picture.rgb(x, 152)));
+            const int32_t best = (std::max)(amberness(c), amberness(picture.rgb(x, 152)));
             if (p == program) {
                 EXPECT_GT(best, 110);
             } else {
@@ -234,7 +236,7 @@ TEST(PanelPaint, AppearanceButtonOfTheCurrentAppearanceIsLit)
         for (int32_t i = 0; i < kAppearanceCount; ++i) {
             SCOPED_TRACE(testing::Message() << kNames[appearance] << " button=" << i);
             const int32_t x = 600 + 88 * i + 10;
-            const int32_t best = std::max(amberness(picture.rgb(x, 69)), amberness(picture.rgb(x, 68)));
+            const int32_t best = (std::max)(amberness(picture.rgb(x, 69)), amberness(picture.rgb(x, 68)));
             EXPECT_EQ(best > 110, i == appearance) << best;
         }
     }
@@ -266,7 +268,7 @@ TEST(PanelPaint, BypassSwitchShowsProcessingAndBypassed)
         // Lamp lens at (801, 411).
         const Rgb lens = picture.rgb(801, 411);
         if (!c.lampLit) {
-            EXPECT_LT(std::max({ lens.red, lens.green, lens.blue }), 70);
+            EXPECT_LT((std::max)({ lens.red, lens.green, lens.blue }), 70);
             std::vector<uint32_t> block;
             for (int32_t y = 410; y <= 412; ++y) {
                 for (int32_t x = 800; x <= 802; ++x) block.push_back(picture.at(x, y));
@@ -350,7 +352,7 @@ TEST(PanelPaint, SilverFaderIndexLinesFollowTheValues)
             const int32_t x0 = static_cast<int32_t>(columnLeft(k)) + 52;
             for (const Case& probe : cases) {
                 SCOPED_TRACE(testing::Message() << "value=" << c.value << " column=" << k << " row=" << probe.indexRow);
-                const int32_t best = std::max(blueness(picture.rgb(x0 + 10, probe.indexRow)),
+                const int32_t best = (std::max)(blueness(picture.rgb(x0 + 10, probe.indexRow)),
                                               blueness(picture.rgb(x0 + 10, probe.indexRow - 1)));
                 if (probe.indexRow == c.indexRow) {
                     EXPECT_GT(best, 45);
