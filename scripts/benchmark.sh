@@ -6,7 +6,8 @@
 #   the shipped plug-in (and its SSE2 path alone), and the peer, the
 #   AutoFilter of Debian's caps package loaded through its LADSPA descriptor;
 # - under Wine: the DLL through VSTPluginMain, its SSE2 path, the reference;
-# then the ratios to the peer, and the validator's subnormal-tail measurement.
+# then the ratios to the peer, and the validator's subnormal-tail measurement;
+# last, the editor's panel under Wine: full paints and texture builds in ms.
 # Each figure counts, for every 93 ms window of the signal, the least time of
 # seven passes (bench/BenchScenarios.h), which keeps it steady on a machine
 # shared with other work. Not a test.
@@ -30,7 +31,7 @@ cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$NATIVE_BUILD" -j "$JOBS" --target voice_benchmark voice_benchmark_sse2 subnormal_tail
 cmake -S "$ROOT" -B "$WINDOWS_BUILD" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$WINDOWS_BUILD" -j "$JOBS" --target dll_timing subnormal_tail
+cmake --build "$WINDOWS_BUILD" -j "$JOBS" --target dll_timing subnormal_tail panel_benchmark
 
 RESULTS="$NATIVE_BUILD/benchmark-results"
 mkdir -p "$RESULTS"
@@ -77,3 +78,7 @@ echo
 echo "== Subnormal tail (validator's measurement), native then under Wine"
 "$NATIVE_BUILD/bin/subnormal_tail"
 (cd "$WINDOWS_BUILD/bin" && wine ./subnormal_tail.exe) | tr -d '\r'
+
+echo
+echo "== Panel: full paints and texture builds under Wine (target: paint <= 10 ms, texture <= 50 ms)"
+(cd "$WINDOWS_BUILD/bin" && wine ./panel_benchmark.exe) | tr -d '\r'
