@@ -34,7 +34,13 @@ start_wine_session() {
     trap stop_wine_session EXIT
 }
 
+# Waits until the Wine server and the display are gone: whatever runs next
+# (a chroot being unmounted, another session) finds nothing of them holding on.
 stop_wine_session() {
     wineserver -k >/dev/null 2>&1 || true
-    if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+    wineserver -w >/dev/null 2>&1 || true
+    if [ -n "${XVFB_PID:-}" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
 }
