@@ -1,0 +1,278 @@
+#pragma once
+// A host for editor tests: it loads Tamarok84.dll from the folder the test
+// runs in, makes instances through VSTPluginMain with a recording callback,
+// gives each editor a window of its own to live in, and works the editor
+// with real window messages on this thread, as a host's user-interface
+// thread would.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "plugin/StateChunk.h"
+#include "plugin/VstAbi.h"
+
+inline constexpr wchar_t kEditorClass[] = L"Tamarok84Editor_vst2";
+constexpr int kPanelWidth = 900;
+constexpr int kPanelHeight = 560;
+
+struct RecordedCall {
+    AEffect* effect;
+    int32_t opcode;
+    int32_t index;
+    float opt;
+};
+
+// The callback has no user pointer, so the record is one per process; every
+// editor test runs on its one thread.
+inline std::vector<RecordedCall>& recordedCalls()
+{
+    static std::vector<RecordedCall> calls;
+    return calls;
+}
+
+// Called with each recorded call as it happens, when a test sets it.
+inline void (*hostCallObserver)(const RecordedCall&) = nullptr;
+
+inline intptr_t VSTCALLBACK recordingHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt)
+{
+    if (opcode == audioMasterVersion) return kVstVersion;
+    recordedCalls().push_back({ effect, opcode, index, opt });
+    if (hostCallObserver) hostCallObserver(recordedCalls().back());
+    return 0;
+}
+
+inline HMODULE pluginModule()
+{
+    static HMODULE module = LoadLibraryA("Tamarok84.dll");
+    return module;
+}
+
+inline AEffect* createEffect()
+{
+    using EntryPoint = AEffect* (VSTCALLBACK*)(audioMasterCallback);
+    // Through the generic function pointer type, which converts to any other.
+    const auto entry = reinterpret_cast<EntryPoint>(
+        reinterpret_cast<void (*)()>(GetProcAddress(pluginModule(), "VSTPluginMain")));
+    return entry ? entry(recordingHost) : nullptr;
+}
+
+// Handles what the queue holds: with no time given, every message but the
+// repaint timer's (under Wine a paint can take as long as the timer's period,
+// and the queue would never run dry); with a time, everything, timers
+// included, until that time has passed.
+inline void pumpMessages(DWORD ms = 0)
+{
+    MSG msg;
+    if (ms == 0) {
+        while (PeekMessageW(&msg, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+               PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFF, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return;
+    }
+    const DWORD start = GetTickCount();
+    for (DWORD elapsed = 0; elapsed < ms; elapsed = GetTickCount() - start) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed, QS_ALLINPUT);
+        }
+    }
+}
+
+inline bool editorClassRegistered()
+{
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    return GetClassInfoExW(pluginModule(), kEditorClass, &info) != FALSE;
+}
+
+// The host's window for one editor. Shown without activation: with no window
+// manager on the virtual display, destroying an active window stalls.
+struct HostWindow {
+    HWND hwnd = nullptr;
+
+    explicit HostWindow(int x = 10, int y = 10)
+    {
+        static const ATOM hostClass = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"EditorTestHost";
+            return RegisterClassW(&wc);
+        }();
+        (void)hostClass;
+        hwnd = CreateWindowExW(WS_EX_NOACTIVATE, L"EditorTestHost", L"host", WS_POPUP, x, y, kPanelWidth,
+                               kPanelHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    ~HostWindow()
+    {
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
+
+    HWND editorChild() const { return FindWindowExW(hwnd, nullptr, kEditorClass, nullptr); }
+    int editorChildCount() const
+    {
+        int count = 0;
+        for (HWND child = FindWindowExW(hwnd, nullptr, kEditorClass, nullptr); child;
+             child = FindWindowExW(hwnd, child, kEditorClass, nullptr))
+            ++count;
+        return count;
+    }
+};
+
+// What a screen shows of a window: 900 x 560 ARGB words, top row first.
+struct Picture {
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kPanelWidth + x] & 0xFFFFFFu; }
+};
+
+// Reads what the window shows now; with `repaintFirst`, after a full paint.
+inline Picture capture(HWND window, bool repaintFirst = true)
+{
+    if (repaintFirst) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kPanelWidth;
+    info.bmiHeader.biHeight = -kPanelHeight;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memoryDc = CreateCompatibleDC(nullptr);
+    HGDIOBJ kept = SelectObject(memoryDc, dib);
+    HDC windowDc = GetDC(window);
+    BitBlt(memoryDc, 0, 0, kPanelWidth, kPanelHeight, windowDc, 0, 0, SRCCOPY);
+    ReleaseDC(window, windowDc);
+    GdiFlush();
+    Picture picture;
+    const auto* words = static_cast<const uint32_t*>(bits);
+    picture.pixels.assign(words, words + kPanelWidth * kPanelHeight);
+    SelectObject(memoryDc, kept);
+    DeleteDC(memoryDc);
+    DeleteObject(dib);
+    return picture;
+}
+
+// Pixels that differ between two pictures inside a rectangle (inclusive).
+inline int changedPixels(const Picture& a, const Picture& b, int left, int top, int right, int bottom)
+{
+    int changed = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) changed += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    return changed;
+}
+
+// One instance with its editor open in a host window of its own, closed with
+// effClose at the end.
+struct EditorSession {
+    HostWindow host;
+    AEffect* effect = nullptr;
+    HWND editor = nullptr;
+    intptr_t openResult = 0;
+
+    explicit EditorSession(int x = 10, int y = 10) : host(x, y)
+    {
+        // The real pointer stays clear of every test window, so the window
+        // system's own pointer messages never mix with the posted ones.
+        SetCursorPos(1270, 1010);
+        effect = createEffect();
+        if (!effect) return;
+        openResult = dispatch(effEditOpen, 0, 0, host.hwnd);
+        editor = host.editorChild();
+        pumpMessages();
+        recordedCalls().clear();
+    }
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+    ~EditorSession() { close(); }
+
+    void close()
+    {
+        if (effect) dispatch(effClose);
+        effect = nullptr;
+    }
+
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) const
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    float parameter(int32_t index) const { return effect->getParameter(effect, index); }
+    void setParameter(int32_t index, float value) const { effect->setParameter(effect, index, value); }
+    // The appearance is no parameter; the saved state is where a host sees it.
+    int32_t appearance() const
+    {
+        void* bytes = nullptr;
+        const intptr_t size = dispatch(effGetChunk, 0, 0, &bytes);
+        StateChunk state;
+        return readStateChunk(bytes, size, state) ? state.appearance : -1;
+    }
+
+    void post(UINT message, WPARAM wParam, int x, int y) const
+    {
+        PostMessageW(editor, message, wParam, MAKELPARAM(x, y));
+        pumpMessages();
+    }
+    void press(int x, int y, WPARAM keys = 0) const { post(WM_LBUTTONDOWN, MK_LBUTTON | keys, x, y); }
+    void move(int x, int y, WPARAM keys = MK_LBUTTON) const { post(WM_MOUSEMOVE, keys, x, y); }
+    void release(int x, int y) const { post(WM_LBUTTONUP, 0, x, y); }
+    void doubleClick(int x, int y) const { post(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y); }
+    void click(int x, int y) const
+    {
+        press(x, y);
+        release(x, y);
+    }
+    // The wheel message carries screen coordinates.
+    void wheel(int x, int y, int delta) const
+    {
+        POINT p{ x, y };
+        ClientToScreen(editor, &p);
+        PostMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(delta))),
+                     MAKELPARAM(p.x, p.y));
+        pumpMessages();
+    }
+
+    // The calls this instance made to the host since the session opened or
+    // since the last take.
+    std::vector<RecordedCall> takeCalls() const
+    {
+        std::vector<RecordedCall> mine;
+        std::vector<RecordedCall> others;
+        for (const RecordedCall& call : recordedCalls()) (call.effect == effect ? mine : others).push_back(call);
+        recordedCalls() = others;
+        return mine;
+    }
+};
+
+// A host call as a test expects it; `opt` is compared to a float's precision.
+struct ExpectedCall {
+    int32_t opcode;
+    int32_t index;
+    float opt;
+};
+
+inline void expectCalls(const std::vector<RecordedCall>& actual, const std::vector<ExpectedCall>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "call " << i);
+        EXPECT_EQ(actual[i].opcode, expected[i].opcode);
+        EXPECT_EQ(actual[i].index, expected[i].index);
+        EXPECT_NEAR(actual[i].opt, expected[i].opt, 1e-6);
+    }
+}
+
+inline ExpectedCall beginEdit(int32_t index) { return { audioMasterBeginEdit, index, 0.0f }; }
+inline ExpectedCall automate(int32_t index, double value) { return { audioMasterAutomate, index, static_cast<float>(value) }; }
+inline ExpectedCall endEdit(int32_t index) { return { audioMasterEndEdit, index, 0.0f }; }
+inline ExpectedCall updateDisplay() { return { audioMasterUpdateDisplay, 0, 0.0f }; }
