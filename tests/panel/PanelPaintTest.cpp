@@ -454,7 +454,7 @@ TEST(PanelPaint, CreditLineFitsTheFooter)
 }
 
 // Pictures of the panel to look at, one per appearance, with the default
-// values, a moved CENTRE and the meter a little left of centre.
+// values and the meter a little left of centre.
 TEST(PanelPaint, WritesPicturesOfEachAppearance)
 {
     const wchar_t* const files[] = { L"panel-original.png", L"panel-vintage.png", L"panel-silver.png" };
