@@ -13,6 +13,13 @@ struct KnobLook {
 constexpr KnobLook kPlainKnob{ 0xFF556367, 0xFF505F67, 0xFF161F24, 0x0CC3DAE1 };
 constexpr KnobLook kVintageKnob{ 0xFF696350, 0xFF635E4B, 0xFF1C1D17, 0x0AB1A16E };
 
+struct TickStyle {
+    double innerRadius, outerRadius;
+    float width;
+};
+constexpr TickStyle kMajorTick{ 39.0, 46.0, 1.3f };  // every fifth, both ends and straight up
+constexpr TickStyle kMinorTick{ 41.0, 44.0, 0.7f };
+
 }  // namespace
 
 void Canvas::drawKnob(float x0, float y0, double value, int32_t appearance, uint32_t scaleColour,
@@ -31,12 +38,8 @@ void Canvas::drawKnobBody(float x0, float y0, int32_t appearance, uint32_t scale
     drawArc(x0 - 43.0f, y0 - 43.0f, 86.0f, 86.0f, 135.0f, 270.0f, (scaleColour & 0x00FFFFFFu) | 0x4B000000u,
             0.7f);
     for (int32_t i = 0; i <= 20; ++i) {
-        const double t = -135.0 + 13.5 * i;
-        if (i % 5 == 0) {
-            drawDialLine(x0, y0, t, 39.0, 46.0, scaleColour, 1.3f);
-        } else {
-            drawDialLine(x0, y0, t, 41.0, 44.0, scaleColour, 0.7f);
-        }
+        const TickStyle& tick = i % 5 == 0 ? kMajorTick : kMinorTick;
+        drawDialLine(x0, y0, -135.0 + 13.5 * i, tick.innerRadius, tick.outerRadius, scaleColour, tick.width);
     }
 
     // Stacked translucent discs, 2 right and 5 down, make a soft shadow.
