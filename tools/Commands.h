@@ -20,6 +20,9 @@ int runInfoCommand(CommandLine& line);
 extern const char kRenderUsage[];
 int runRenderCommand(CommandLine& line);
 
+extern const char kEditorUsage[];
+int runEditorCommand(CommandLine& line);
+
 // One line on stderr, "tamarok-host COMMAND: message"; they return the exit code.
 int reportFailure(const char* command, const std::string& message);
 int reportUsageError(const char* command, const std::string& message);

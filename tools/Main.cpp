@@ -29,6 +29,7 @@ constexpr Command kCommands[] = {
     // name      usage         takesStateOptions  run
     { "info",   kInfoUsage,   true,              runInfoCommand },
     { "render", kRenderUsage, true,              runRenderCommand },
+    { "editor", kEditorUsage, true,              runEditorCommand },
 };
 
 const Command* findCommand(const char* name)
