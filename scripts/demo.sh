@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds everything, then plays a
 # generated sawtooth chord through the plug-in with the command-line host
-# (under Wine) and leaves the results in out/.
+# (under Wine), takes pictures of the editor and of the sound, and leaves the
+# results in out/.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -35,6 +36,26 @@ render manual --param Mode=0            # the LFO off: the filter rests at Centr
 for program in Sweep Pedal Fast Rise Fall; do
     render "$program" --program "$program"
 done
+
+echo "== The editor in each appearance"
+# The host tool opens the editor in a window of its own on the virtual
+# display, presses the appearance button and saves what the window shows.
+appearance=0
+for look in original vintage silver; do
+    wine "$HOST" editor "$PLUGIN" --appearance "$appearance" --png "editor-$look.png"
+    appearance=$((appearance + 1))
+done
+
+# Where sox is present, a picture of each program's sound: the filter's
+# sweep shows as bright bands moving over the chord's harmonics (0 to 8 kHz).
+if command -v sox >/dev/null 2>&1; then
+    echo "== Spectrograms"
+    for program in Sweep Pedal Fast Rise Fall; do
+        sox "$program.wav" -n remix 1 rate 16k spectrogram -x 900 -Y 420 -z 90 \
+            -t "Tamarok84: $program" -c "" -o "$program-spectrogram.png"
+        echo "$program-spectrogram.png"
+    done
+fi
 
 echo
 echo "Everything is in $OUT:"
