@@ -46,9 +46,10 @@ intptr_t setSampleRate(PluginInstance& instance, float opt)
 
 intptr_t setProgram(PluginInstance& instance, intptr_t value)
 {
-    // Selecting the current program again keeps whatever changed since.
-    if (value == instance.currentProgram.load()) return 0;
+    // The program number is the value's low 32 bits, compared unsigned.
     const int32_t program = static_cast<int32_t>(static_cast<uint32_t>(value));
+    // Selecting the current program again keeps whatever changed since.
+    if (program == instance.currentProgram.load()) return 0;
     if (!isProgramIndex(program)) return 0;
     for (int32_t i = 0; i < kParameterCount; ++i) storeParameter(instance, i, kFactoryPrograms[program][i]);
     instance.currentProgram.exchange(program);

@@ -52,6 +52,10 @@ TEST(FactoryPrograms, SelectingTheCurrentProgramChangesNothing)
     EXPECT_EQ(t.stored(kBlend), static_cast<double>(0.1f));
 
     // Another program first, then back: the defaults and the name return.
+    // The same program with garbage in the value's upper bits is still the same.
+    EXPECT_EQ(t.dispatch(effSetProgram, 0, static_cast<intptr_t>(0x100000000LL)), 0);
+    EXPECT_EQ(t.stored(kBlend), static_cast<double>(0.1f));
+
     t.dispatch(effSetProgram, 0, 1);
     t.dispatch(effSetProgram, 0, 0);
     EXPECT_EQ(t.stored(kBlend), 0.65);
