@@ -44,6 +44,15 @@ double pow100Kernel(double x) { return voicemath::pow100Kernel(x); }
 double tanKernel(double x) { return voicemath::tanKernel(x); }
 double lnKernel(double x) { return voicemath::lnKernel(x); }
 
+#if defined(_WIN32)
+// A Windows thread may run the x87 unit at double precision, the system's
+// default, and then the C runtime's long double results are themselves only
+// good to about half a unit of a double: that much more is allowed there.
+constexpr double kTruthUlps = 0.5;
+#else
+constexpr double kTruthUlps = 0.0;
+#endif
+
 }  // namespace
 
 // Each kernel over its whole range: a dense random sweep plus both ends.
@@ -72,7 +81,7 @@ TEST(VoiceMath, KernelsAgreeWithTheCLibraryToAboutOneUlp)
         for (int i = 0; i < 300000; ++i) check(uniform(generator));
         check(c.lowest);
         check(c.highest);
-        EXPECT_LE(worst, c.maxUlps) << "worst at x = " << worstAt;
+        EXPECT_LE(worst, c.maxUlps + kTruthUlps) << "worst at x = " << worstAt;
     }
 }
 
