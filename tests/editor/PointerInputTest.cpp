@@ -137,6 +137,31 @@ TEST(PointerInput, DragGestureStateMachine)
     }
 }
 
+TEST(PointerInput, KnobSpansEndWhereTheStripsBetweenThemBegin)
+{
+    struct Case { int x, y; int32_t knob; };  // knob -1: no control
+    std::vector<Case> cases = { { 39, 300, -1 }, { 840, 300, -1 }, { 100, 202, -1 }, { 100, 203, kRate },
+                                { 100, 369, kRate }, { 100, 370, -1 } };
+    for (int32_t i = 0; i <= kOutput; ++i) {
+        cases.push_back({ 40 + 116 * i, 300, i });
+        cases.push_back({ 143 + 116 * i, 300, i });
+        if (i < kOutput) {
+            cases.push_back({ 144 + 116 * i, 300, -1 });
+            cases.push_back({ 155 + 116 * i, 300, -1 });
+        }
+    }
+    EditorSession session;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x=" << c.x << " y=" << c.y);
+        session.click(c.x, c.y);
+        if (c.knob < 0) {
+            EXPECT_TRUE(session.takeCalls().empty());
+        } else {
+            expectCalls(session.takeCalls(), { beginEdit(c.knob), endEdit(c.knob) });
+        }
+    }
+}
+
 TEST(PointerInput, PresetPressSendsElevenEditsAndKeepsTheProgram)
 {
     EditorSession session;
