@@ -61,23 +61,23 @@ double filterFrame(double& bandState, double& lowState, double u, double a1, dou
 }
 
 // The eleven glides over one chunk. A glide whose next value equals its
-// current one bit for bit has reached its fixed point and stays there.
+// current one bit for bit has reached its fixed point and stays there: it is
+// written to frame 0 only.
 void glidePass(FilterVoice& voice, VoiceChunk& c)
 {
     struct ReadGlide {
         ParameterIndex index;
         double* values;
         bool* moving;
-        bool everyFrame;  // read in every frame even when settled
     };
     const ReadGlide read[] = {
-        { kRate, c.smoothedRate, &c.rateMoving, false },
-        { kCentre, c.smoothedCentre, &c.centreMoving, false },
-        { kDepth, c.smoothedDepth, &c.depthMoving, true },
-        { kBlend, c.smoothedBlend, &c.blendMoving, true },
-        { kResonance, c.smoothedResonance, &c.resonanceMoving, false },
-        { kInput, c.smoothedInput, &c.inputMoving, false },
-        { kOutput, c.smoothedOutput, &c.outputMoving, false },
+        { kRate, c.smoothedRate, &c.rateMoving },
+        { kCentre, c.smoothedCentre, &c.centreMoving },
+        { kDepth, c.smoothedDepth, &c.depthMoving },
+        { kBlend, c.smoothedBlend, &c.blendMoving },
+        { kResonance, c.smoothedResonance, &c.resonanceMoving },
+        { kInput, c.smoothedInput, &c.inputMoving },
+        { kOutput, c.smoothedOutput, &c.outputMoving },
     };
     const double coeff = voice.smoothingCoeff;
     const int32_t n = c.frames;
@@ -87,8 +87,6 @@ void glidePass(FilterVoice& voice, VoiceChunk& c)
         *glide.moving = !sameBits(glideStep(target, s, coeff), s);
         if (*glide.moving) {
             for (int32_t j = 0; j < n; ++j) glide.values[j] = s = glideStep(target, s, coeff);
-        } else if (glide.everyFrame) {
-            std::fill(glide.values, glide.values + n, s);
         } else {
             glide.values[0] = s;
         }

@@ -33,7 +33,7 @@ struct VoiceChunk {
     const double* input = nullptr;  // the chunk's mono input, before the limit
 
     // Filled by the serial passes. A glide that is not moving is written to
-    // frame 0 only, except Depth and Blend, which are written to every frame.
+    // frame 0 only.
     double smoothedRate[kChunkFrames];
     double smoothedCentre[kChunkFrames];
     double smoothedDepth[kChunkFrames];

@@ -45,9 +45,15 @@ static inline void coefficientPass(VoiceChunk& c)
         fill(k, n, dampingK(c.smoothedResonance[0]));
     }
 
-    for (int32_t j = 0; j < n; ++j) {
-        c.dryGain[j] = 1.0 - c.smoothedBlend[j];
-        c.wetGain[j] = c.smoothedBlend[j] * k[j];
+    if (c.blendMoving) {
+        for (int32_t j = 0; j < n; ++j) {
+            c.dryGain[j] = 1.0 - c.smoothedBlend[j];
+            c.wetGain[j] = c.smoothedBlend[j] * k[j];
+        }
+    } else {
+        const double b = c.smoothedBlend[0];
+        fill(c.dryGain, n, 1.0 - b);
+        for (int32_t j = 0; j < n; ++j) c.wetGain[j] = b * k[j];
     }
 
     if (!c.sweepMoving) {
@@ -72,7 +78,12 @@ static inline void coefficientPass(VoiceChunk& c)
     // Three loops rather than one: each keeps its dependency chains short, so
     // the processor overlaps more frames of each.
     double fc[kChunkFrames];
-    for (int32_t j = 0; j < n; ++j) fc[j] = cutoffHz(fcentre[j], depthOctaves(c.smoothedDepth[j]), c.control[j], c.upperHz);
+    if (c.depthMoving) {
+        for (int32_t j = 0; j < n; ++j) fc[j] = cutoffHz(fcentre[j], depthOctaves(c.smoothedDepth[j]), c.control[j], c.upperHz);
+    } else {
+        const double depth = depthOctaves(c.smoothedDepth[0]);
+        for (int32_t j = 0; j < n; ++j) fc[j] = cutoffHz(fcentre[j], depth, c.control[j], c.upperHz);
+    }
     // Below a quarter of the sample rate the prewarp's tangent needs only its
     // cheaper half; that holds for whole chunks at a time at any rate.
     double g[kChunkFrames];
