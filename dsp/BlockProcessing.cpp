@@ -54,13 +54,20 @@ void processBlock(AEffect* effect, Sample** inputs, Sample** outputs, int32_t sa
         // pass is as good as once per frame to it.
         instance.displayPosition.store(voice.position, std::memory_order_relaxed);
 
-        for (int32_t j = start; j < start + count; ++j) {
-            // Both inputs of a frame are read before either output is written.
-            const double left = inLeft ? static_cast<double>(inLeft[j]) : 0.0;
-            const double right = inRight ? static_cast<double>(inRight[j]) : left;
-            const double value = wet[j - start];
-            if (outLeft) writeSample<Sample, mode>(outLeft, j, bypassed ? left : value);
-            if (outRight) writeSample<Sample, mode>(outRight, j, bypassed ? right : value);
+        if (bypassed) {
+            for (int32_t j = start; j < start + count; ++j) {
+                // Both inputs of a frame are read before either output is written.
+                const double left = inLeft ? static_cast<double>(inLeft[j]) : 0.0;
+                const double right = inRight ? static_cast<double>(inRight[j]) : left;
+                if (outLeft) writeSample<Sample, mode>(outLeft, j, left);
+                if (outRight) writeSample<Sample, mode>(outRight, j, right);
+            }
+        } else {
+            // Channel by channel: loops that vectorise. The voice's output is
+            // already out of the way of any input the host shares with it.
+            for (Sample* channel : { outLeft, outRight })
+                if (channel)
+                    for (int32_t j = start; j < start + count; ++j) writeSample<Sample, mode>(channel, j, wet[j - start]);
         }
     }
 }
