@@ -63,6 +63,15 @@ LRESULT EditorWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
     case WM_CAPTURECHANGED: captureLost(); return 0;
     case WM_LBUTTONDBLCLK: doubleClick(point.x, point.y); return 0;
     case WM_MOUSEWHEEL: wheel({ point.x, point.y }, unpackWheelDelta(wParam)); return 0;
+    case WM_NCDESTROY:
+        // Some hosts destroy their window, and ours with it, before they close
+        // the editor. End an open gesture now, while the host still hears it,
+        // and forget the handle, so that the close never reaches a window that
+        // has since been given the same handle.
+        endDrag();
+        window = nullptr;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -148,13 +148,21 @@ TEST(EditorLifecycle, FailedWindowCreationLeavesNothingBehind)
 
 TEST(EditorLifecycle, HostDestroyingItsWindowFirstIsHarmless)
 {
+    TeardownWatch watch;
+    ASSERT_TRUE(TeardownWatch::complete());
     EditorSession session;
     session.press(300, 300);  // a drag is open when the host tears its window down
     DestroyWindow(session.host.hwnd);
     EXPECT_FALSE(IsWindow(session.editor));
+    TeardownWatch::events.clear();
     EXPECT_EQ(session.dispatch(effEditClose), 0);
     EXPECT_FALSE(editorClassRegistered());
     expectCalls(session.takeCalls(), { beginEdit(kDepth), endEdit(kDepth) });
+    // The close left the dead handle alone: by now it may name another window.
+    for (TeardownEvent event : TeardownWatch::events) {
+        EXPECT_NE(event, TeardownEvent::KillTimer);
+        EXPECT_NE(event, TeardownEvent::DestroyWindow);
+    }
 }
 
 TEST(EditorLifecycle, TwoInstancesWithEditorsOpenAtOnce)
