@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the builds, the tests and the demo need on Debian 12, as root.
-# Quick when everything is already there.
+# Installs what the builds, the tests and the demo need on Debian 12, as root,
+# and any further packages named as arguments. Quick when everything is
+# already there.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     clang libclang-rt-14-dev     # sanitizers and fuzzing
     sox                          # spectrograms and an independent WAV reader
     fonts-liberation             # metric-compatible Arial for the panel under Wine
+    "$@"
 )
 
 missing=()
