@@ -16,60 +16,17 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/tools/ToolProcess.h"
+
 namespace {
 
-std::string binFolder()
+ToolRun runEditorCommand(std::vector<std::string> arguments)
 {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
-struct EditorRun {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string err;
-};
-
-// Runs "tamarok-host editor Tamarok84.dll ARGUMENTS" with its error output
-// in a file.
-EditorRun runEditorCommand(const std::string& arguments)
-{
-    const std::string errPath = "editor-command-stderr.txt";
-    SECURITY_ATTRIBUTES inheritable{ sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
-    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    const std::string folder = binFolder();
-    std::string commandLine(1, '"');
-    commandLine += folder;
-    commandLine += "tamarok-host.exe\" editor \"";
-    commandLine += folder;
-    commandLine += "Tamarok84.dll\" ";
-    commandLine += arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    EditorRun run;
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 120000);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    } else {
-        ADD_FAILURE() << "could not start tamarok-host.exe";
-    }
-    CloseHandle(err);
-    std::ifstream file(errPath, std::ios::binary);
-    run.err.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    run.err.erase(std::remove(run.err.begin(), run.err.end(), '\r'), run.err.end());
-    return run;
+    arguments.insert(arguments.begin(), { "editor", pluginPath() });
+    return runTool(arguments);
 }
 
 struct Png {
@@ -104,20 +61,15 @@ Png readPng(const std::wstring& path)
     return png;
 }
 
-bool exists(const char* path)
-{
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 }  // namespace
 
 TEST(EditorCommand, SavesThePanelInTheAppearanceAskedFor)
 {
     DeleteFileA("editor-original.png");
     DeleteFileA("editor-silver.png");
-    const EditorRun original = runEditorCommand("--appearance 0 --png editor-original.png");
+    const ToolRun original = runEditorCommand({ "--appearance", "0", "--png", "editor-original.png" });
     ASSERT_EQ(original.exitCode, 0u) << original.err;
-    const EditorRun silver = runEditorCommand("--appearance 2 --png editor-silver.png --wait 0");
+    const ToolRun silver = runEditorCommand({ "--appearance", "2", "--png", "editor-silver.png", "--wait", "0" });
     ASSERT_EQ(silver.exitCode, 0u) << silver.err;
 
     const Png a = readPng(L"editor-original.png");
@@ -134,20 +86,20 @@ TEST(EditorCommand, SavesThePanelInTheAppearanceAskedFor)
 
 TEST(EditorCommand, MistakesEndInOneLineAndNoFile)
 {
-    struct Case { const char* arguments; DWORD exitCode; const char* message; };
+    struct Case { std::vector<std::string> arguments; DWORD exitCode; const char* message; };
     const Case cases[] = {
-        { "", 2u, "tamarok-host editor: no picture file named (--png FILE) (see 'tamarok-host help editor')\n" },
-        { "--png editor-never.png --appearance 3", 2u,
+        { {}, 2u, "tamarok-host editor: no picture file named (--png FILE) (see 'tamarok-host help editor')\n" },
+        { { "--png", "editor-never.png", "--appearance", "3" }, 2u,
           "tamarok-host editor: --appearance takes 0, 1 or 2, not 3 (see 'tamarok-host help editor')\n" },
-        { "--png editor-never.png --wait soon", 2u,
+        { { "--png", "editor-never.png", "--wait", "soon" }, 2u,
           "tamarok-host editor: --wait takes milliseconds from 0 to 60000, not soon (see 'tamarok-host help editor')\n" },
-        { "--png editor-never.png --program Nothing", 1u, nullptr },
-        { "--png no-such-folder\\editor-never.png", 1u,
+        { { "--png", "editor-never.png", "--program", "Nothing" }, 1u, nullptr },
+        { { "--png", "no-such-folder\\editor-never.png" }, 1u,
           "tamarok-host editor: no-such-folder\\editor-never.png: cannot write\n" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const EditorRun run = runEditorCommand(c.arguments);
+        SCOPED_TRACE(testing::Message() << c.arguments.size() << " arguments, exit " << c.exitCode);
+        const ToolRun run = runEditorCommand(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         if (c.message) {
             EXPECT_EQ(run.err, c.message);
