@@ -11,21 +11,9 @@
 #include <vector>
 
 #include "tests/support/DllHost.h"
+#include "tests/support/ProcessEntries.h"
 
 namespace {
-
-enum class Entry { accumulating, replacing, doubleReplacing };
-constexpr Entry kEntries[] = { Entry::accumulating, Entry::replacing, Entry::doubleReplacing };
-
-const char* entryName(Entry entry)
-{
-    switch (entry) {
-    case Entry::accumulating: return "process";
-    case Entry::replacing: return "processReplacing";
-    case Entry::doubleReplacing: return "processDoubleReplacing";
-    }
-    return "";
-}
 
 constexpr size_t kFrames = 300;
 constexpr double kPrefill = 0.25;  // what output buffers hold before a call

@@ -12,21 +12,10 @@
 #include <vector>
 
 #include "plugin/Programs.h"
+#include "tests/support/ProcessEntries.h"
 #include "tests/validator/ValidatorHost.h"
 
 namespace {
-
-enum class Entry { accumulating, replacing, doubleReplacing };
-constexpr Entry kEntries[] = { Entry::accumulating, Entry::replacing, Entry::doubleReplacing };
-
-const char* entryName(Entry entry)
-{
-    switch (entry) {
-    case Entry::accumulating: return "process";
-    case Entry::replacing: return "processReplacing";
-    default: return "processDoubleReplacing";
-    }
-}
 
 // Loud, hostile and subnormal input in one stream.
 std::vector<double> hostileInput(size_t frames, unsigned seed)
