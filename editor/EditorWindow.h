@@ -2,49 +2,53 @@
 // The open editor: a 900 x 560 child window inside the host's window, the
 // state of a knob drag, and the painter that draws the panel. The instance's
 // `editor` field owns it; the window only points back to it.
-
-#include <windows.h>
+//
+// The window itself belongs to the platform: EditorWindowWin32.cpp on
+// Windows, EditorWindowX11.cpp on Linux. Each defines NativeWindow, opens and
+// closes the window (openEditor and PluginInstance::closeEditor), turns the
+// window system's pointer events into the operations below and paints through
+// paintPanel. What a press, a drag or a wheel turn does to the parameters and
+// tells the host is the same everywhere (PointerInput.cpp).
 
 #include <cstdint>
 
+#include "panel/Canvas.h"
 #include "panel/PanelPainter.h"
 
 struct PluginInstance;
+struct NativeWindow;
 
-inline constexpr wchar_t kEditorClassName[] = L"Tamarok84Editor_vst2";
-inline constexpr wchar_t kEditorTitle[] = L"Tamarok84";
 constexpr int kEditorWidth = 900;
 constexpr int kEditorHeight = 560;
-constexpr UINT_PTR kRepaintTimerId = 1;
-// The timer makes the panel follow what changes behind the editor's back: the
-// filter position from the audio thread and values the host sets.
-constexpr UINT kRepaintPeriodMs = 100;
+// The repaint timer makes the panel follow what changes behind the editor's
+// back: the filter position from the audio thread and values the host sets.
+constexpr uint32_t kRepaintPeriodMs = 100;
 
 struct EditorWindow {
     PluginInstance* owner = nullptr;  // not owning
-    HWND window = nullptr;            // null before creation and after destruction
+    NativeWindow* native = nullptr;   // owning; the platform's window, null once it is gone
     int32_t dragIndex = -1;           // the knob being dragged; -1: no gesture open
     int32_t dragLastY = 0;            // client y at the press or the last drag step
     PanelPainter painter;
 
-    // Registers the class, creates the child window and starts the repaint
-    // timer; true when the window exists.
-    bool open(HWND parent);
-    LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // One complete edit of one parameter, told to the host as begin, automate
     // and end of edit.
     void setParameterFromEditor(int32_t index, double value);
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-    void paint();
-    void repaintLater();
     void tellHost(int32_t opcode, int32_t index, float opt);
+    // Draws the panel from a fresh snapshot of the instance onto the target.
+    void paintPanel(CanvasTarget target);
 
-    // Pointer input, one operation per message.
+    // Pointer input in client pixels, one operation per event.
     void press(int32_t x, int32_t y);
     void dragStep(int32_t y, bool fine);
     void endDrag();
     void captureLost();
     void doubleClick(int32_t x, int32_t y);
-    void wheel(POINT screenPoint, int32_t wheelDelta);
+    void wheel(int32_t x, int32_t y, int32_t wheelDelta);
+
+    // What the platform provides.
+    void repaintLater();
+    // Moves and the release reach the window wherever the pointer goes.
+    void capturePointer();
+    void releasePointer();
 };

@@ -22,7 +22,7 @@ void EditorWindow::press(int32_t x, int32_t y)
         dragLastY = y;
         dragIndex = hit.target;
         tellHost(audioMasterBeginEdit, hit.target, 0.0f);
-        SetCapture(window);  // moves and the release reach us wherever the pointer goes
+        capturePointer();
         return;
     case ControlKind::Selector:
         setParameterFromEditor(hit.target, nextSelectorValue(owner->params[hit.target].load(std::memory_order_relaxed),
@@ -62,10 +62,10 @@ void EditorWindow::endDrag()
 {
     if (dragIndex < 0) return;
     tellHost(audioMasterEndEdit, dragIndex, 0.0f);
-    // The gesture is closed before the capture goes, so the WM_CAPTURECHANGED
-    // that ReleaseCapture sends finds nothing left to end.
+    // The gesture is closed before the capture goes, so the news of the lost
+    // capture that some window systems send finds nothing left to end.
     dragIndex = -1;
-    if (GetCapture() == window) ReleaseCapture();
+    releasePointer();
 }
 
 void EditorWindow::captureLost()
@@ -83,10 +83,9 @@ void EditorWindow::doubleClick(int32_t x, int32_t y)
     if (hit.kind == ControlKind::Knob) setParameterFromEditor(hit.target, kParameterInfo[hit.target].defaultValue);
 }
 
-void EditorWindow::wheel(POINT screenPoint, int32_t wheelDelta)
+void EditorWindow::wheel(int32_t x, int32_t y, int32_t wheelDelta)
 {
-    ScreenToClient(window, &screenPoint);
-    const ControlHit hit = hitTest(screenPoint.x, screenPoint.y);
+    const ControlHit hit = hitTest(x, y);
     if (hit.kind != ControlKind::Knob) return;
     setParameterFromEditor(hit.target, wheeledValue(owner->params[hit.target].load(std::memory_order_relaxed), wheelDelta));
 }

@@ -42,7 +42,7 @@ void Canvas::drawBypassSwitch(bool processing, int32_t appearance, uint32_t labe
 
 void Canvas::drawBypassHousing(uint32_t labelColour)
 {
-    drawText(L"PROCESS", 706.0f, 374.0f, 145.0f, 16.0f, 9, labelColour, true, true, L"Arial");
+    drawText("PROCESS", 706.0f, 374.0f, 145.0f, 16.0f, 9, labelColour, true, true, "Arial");
 
     fillRectangle(720.0f, 395.0f, 59.0f, 36.0f, 0xFF080F10u);  // housing
     fillRectangle(721.0f, 396.0f, 57.0f, 34.0f, verticalGradient(721.0f, 396.0f, 34.0f, 0xFF879595u, 0xFF161F21u));
@@ -57,11 +57,11 @@ void Canvas::drawBypassRocker(bool processing, int32_t appearance, uint32_t labe
                       verticalGradient(half.x, half.y, half.height, half.top, half.bottom));
     }
     drawLine(749.0f, 399.0f, 749.0f, 425.0f, 0xFF050A09u, 1.5f);
-    drawText(L"O", 725.0f, 400.0f, 23.0f, 22.0f, 11, 0xFFB4C1B4u, true, true, L"Arial");
-    drawText(L"I", 750.0f, 400.0f, 23.0f, 22.0f, 11, 0xFFDEE5CDu, true, true, L"Arial");
+    drawText("O", 725.0f, 400.0f, 23.0f, 22.0f, 11, 0xFFB4C1B4u, true, true, "Arial");
+    drawText("I", 750.0f, 400.0f, 23.0f, 22.0f, 11, 0xFFDEE5CDu, true, true, "Arial");
 
     drawLed(801.0f, 411.0f, processing, appearance == kAppearanceVintage);
-    drawText(processing ? L"ON" : L"BYPASS", 810.0f, 398.0f, 48.0f, 28.0f, 10, labelColour, true, true, L"Arial");
+    drawText(processing ? "ON" : "BYPASS", 810.0f, 398.0f, 48.0f, 28.0f, 10, labelColour, true, true, "Arial");
 }
 
 void Canvas::drawLed(float x0, float y0, bool on, bool amber)

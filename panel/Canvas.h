@@ -1,14 +1,11 @@
 #pragma once
-// A drawing surface: a GDI+ graphics object, anti-aliased, with no
-// transform, so world units are panel pixels. Shapes go through GDI+; text
-// goes through GDI on the graphics object's device context, lent out for each
-// text. Every pen and brush is made for one shape and released right after
-// it, and no call's result is checked: a shape whose call fails is simply
-// missing.
+// A drawing surface for one paint, anti-aliased, whose units are panel
+// pixels. Each platform draws it in a source of its own: GDI+ with GDI text
+// on Windows (CanvasGdiplus.cpp), Cairo on Linux (CanvasCairo.cpp). Every pen
+// and brush is made for one shape and released right after it, and no call's
+// result is checked: a shape whose call fails is simply missing.
 
-#include <windows.h>
-#include <gdiplus.h>
-
+#include <cstddef>
 #include <cstdint>
 
 // A linear gradient: colour1 at (x1, y1) changing to colour2 at (x2, y2), the
@@ -26,13 +23,38 @@ constexpr Gradient verticalGradient(float x, float y, float height, uint32_t top
     return { x, y, top, x, y + height, bottom };
 }
 
-struct Canvas {
-    Gdiplus::Graphics graphics;
+// A panel-sized picture the platform keeps: the painter's texture and layers.
+// Defined by each platform's canvas source.
+struct CanvasImage;
 
-    // On a device context, or on a GDI+ bitmap. Under Wine, GDI+ draws on a
-    // bitmap of its own several times faster than on a device context.
-    explicit Canvas(HDC dc);
-    explicit Canvas(Gdiplus::Image* surface);
+// An opaque panel-sized image; null when its memory is not to be had.
+CanvasImage* makeLayerImage();
+// An image that draws straight from kPanelWidth x kPanelHeight words of
+// 0xAARRGGBB (see panel/PanelTexture.h), without a copy: the words must
+// outlive it. Null when it cannot be made.
+CanvasImage* makeTextureImage(uint32_t* pixels);
+void disposeImage(CanvasImage* image);
+
+// What a finished paint is copied to, as the window system hands it over:
+// a device context (HDC) on Windows, a cairo_t on Linux.
+struct CanvasTarget {
+    void* handle;
+};
+
+// The platform's drawing state behind one canvas, defined in its canvas
+// source and made inside the canvas itself, so that making a canvas needs no
+// memory of its own and cannot fail.
+struct CanvasContext;
+constexpr size_t kCanvasContextBytes = 32;
+
+struct Canvas {
+    alignas(8) unsigned char contextBytes[kCanvasContextBytes];
+
+    // On a window's paint target, or on one of our images, which the
+    // platform draws on much faster.
+    explicit Canvas(CanvasTarget target);
+    explicit Canvas(CanvasImage* image);
+    ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -44,32 +66,33 @@ struct Canvas {
     void fillEllipse(float x, float y, float width, float height, const Gradient& gradient);
     void drawEllipse(float x, float y, float width, float height, uint32_t colour, float penWidth);
     void drawLine(float x1, float y1, float x2, float y2, uint32_t colour, float penWidth);
-    // Angles in degrees clockwise from the positive x axis, as GDI+ has them.
+    // Angles in degrees clockwise from the positive x axis (y grows downwards).
     void drawArc(float x, float y, float width, float height, float startDegrees, float sweepDegrees,
                  uint32_t colour, float penWidth);
     // A line along a dial's radius: from radius r1 to r2 around (x0, y0) at
     // angleDegrees from straight up, clockwise.
     void drawDialLine(float x0, float y0, double angleDegrees, double r1, double r2, uint32_t colour,
                       float penWidth);
-    void drawImage(Gdiplus::Image* image, float x, float y, float width, float height);
+    void drawImage(CanvasImage* image, float x, float y, float width, float height);
 
-    // One line of text, centred vertically in the rectangle and clipped to it,
-    // with no prefix processing. size is the character height in pixels; the
-    // colour's alpha is dropped.
-    void drawText(const wchar_t* text, float x, float y, float width, float height, int32_t size,
-                  uint32_t colour, bool bold, bool centred, const wchar_t* face);
+    // One line of UTF-8 text, centred vertically in the rectangle and clipped
+    // to it, with no prefix processing. size is the character height in
+    // pixels; the colour's alpha is dropped. face names a Windows face
+    // ("Arial", "Consolas"); elsewhere its metric-compatible twin draws.
+    void drawText(const char* text, float x, float y, float width, float height, int32_t size,
+                  uint32_t colour, bool bold, bool centred, const char* face);
 
-    // Copies the surface's top left width x height pixels to dc.
-    void copyTo(HDC dc, int32_t width, int32_t height);
-    // Copies the top left width x height pixels of an opaque bitmap onto the
+    // Copies the surface's top left width x height pixels to the target.
+    void copyTo(CanvasTarget target, int32_t width, int32_t height);
+    // Copies the top left width x height pixels of an opaque image onto the
     // surface unchanged: the same result as drawImage, without its per-pixel
     // work.
-    void copyFrom(Gdiplus::Image* source, int32_t width, int32_t height);
+    void copyFrom(CanvasImage* source, int32_t width, int32_t height);
 
     // The widgets, each in a source of its own. Knob, fader and bypass
     // switch come in two halves as well: what never changes with the value,
     // and what does, drawn in this order.
-    void drawPlateButton(float x, float y, float width, const wchar_t* text, bool lit, int32_t appearance);
+    void drawPlateButton(float x, float y, float width, const char* text, bool lit, int32_t appearance);
     void drawScrew(float x0, float y0, bool brass);
     void drawKnob(float x0, float y0, double value, int32_t appearance, uint32_t scaleColour,
                   uint32_t pointerColour);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr const wchar_t* kArial = L"Arial";
-constexpr const wchar_t* kConsolas = L"Consolas";
+constexpr const char* kArial = "Arial";
+constexpr const char* kConsolas = "Consolas";
 constexpr bool kBold = true;
 constexpr bool kNormal = false;
 constexpr bool kCentred = true;
@@ -28,8 +28,8 @@ struct PanelInputs {
 
 // Texts take their rectangle as (left, top, right, bottom), as the layout
 // has them.
-void textIn(Canvas& canvas, const wchar_t* text, float left, float top, float right, float bottom, int32_t size,
-            uint32_t colour, bool bold, bool centred, const wchar_t* face = kArial)
+void textIn(Canvas& canvas, const char* text, float left, float top, float right, float bottom, int32_t size,
+            uint32_t colour, bool bold, bool centred, const char* face = kArial)
 {
     canvas.drawText(text, left, top, right - left, bottom - top, size, colour, bold, centred, face);
 }
@@ -52,11 +52,11 @@ void drawFrameAndHeader(Canvas& canvas, const PanelInputs& in)
         canvas.drawLine(42.0f, static_cast<float>(y), 531.0f, static_cast<float>(y), palette.plateBrushing, 0.5f);
     }
 
-    textIn(canvas, L"TAMAROK 84", 58, 26, 378, 69, 34, palette.titleShadow, kBold, kLeft);
-    textIn(canvas, L"TAMAROK 84", 58, 25, 378, 68, 34, palette.title, kBold, kLeft);
-    textIn(canvas, L"MODULATED VCF  /  ELECTRONIC WHO-WHO EFFECT", 60, 70, 509, 87, 9, palette.title, kNormal, kLeft);
-    textIn(canvas, L"HK", 431, 31, 503, 59, 22, palette.title, kBold, kCentred);
-    textIn(canvas, L"1984 / 1.0", 431, 57, 503, 71, 8, palette.title, kNormal, kCentred);
+    textIn(canvas, "TAMAROK 84", 58, 26, 378, 69, 34, palette.titleShadow, kBold, kLeft);
+    textIn(canvas, "TAMAROK 84", 58, 25, 378, 68, 34, palette.title, kBold, kLeft);
+    textIn(canvas, "MODULATED VCF  /  ELECTRONIC WHO-WHO EFFECT", 60, 70, 509, 87, 9, palette.title, kNormal, kLeft);
+    textIn(canvas, "HK", 431, 31, 503, 59, 22, palette.title, kBold, kCentred);
+    textIn(canvas, "1984 / 1.0", 431, 57, 503, 71, 8, palette.title, kNormal, kCentred);
 
     const bool brass = in.appearance == kAppearanceVintage;
     canvas.drawScrew(49.0f, 29.0f, brass);
@@ -68,13 +68,13 @@ void drawFrameAndHeader(Canvas& canvas, const PanelInputs& in)
 void drawAppearanceSelector(Canvas& canvas, const PanelInputs& in)
 {
     if (!in.base) return;
-    textIn(canvas, L"APPEARANCE", 600, 21, 770, 36, 9, in.palette.labelText, kBold, kLeft);
-    textIn(canvas, L"VST EFFECT", 774, 21, 859, 36, 9, in.palette.scale, kNormal, kCentred);
+    textIn(canvas, "APPEARANCE", 600, 21, 770, 36, 9, in.palette.labelText, kBold, kLeft);
+    textIn(canvas, "VST EFFECT", 774, 21, 859, 36, 9, in.palette.scale, kNormal, kCentred);
     for (int32_t i = 0; i < kAppearanceCount; ++i) {
         canvas.drawPlateButton(600.0f + 88.0f * static_cast<float>(i), 44.0f, 82.0f, kAppearanceNames[i],
                                i == in.appearance, in.appearance);
     }
-    textIn(canvas, L"FUNCTIONAL DIGITAL INTERPRETATION", 592, 83, 866, 97, 8, in.palette.scale, kNormal, kCentred);
+    textIn(canvas, "FUNCTIONAL DIGITAL INTERPRETATION", 592, 83, 866, 97, 8, in.palette.scale, kNormal, kCentred);
 
     canvas.drawLine(40.0f, 112.0f, 859.0f, 112.0f, 0x64000000u, 1.0f);  // divider under the header
     canvas.drawLine(40.0f, 113.0f, 859.0f, 113.0f, 0x14FFFFFFu, 1.0f);
@@ -119,10 +119,8 @@ void drawReadoutWindowTop(Canvas& canvas, float x)
 
 void drawReadoutText(Canvas& canvas, const AppearancePalette& palette, float x, int32_t k, double value)
 {
-    char utf8[kReadoutBufferSize];
-    formatReadout(k, value, utf8, sizeof utf8);
-    wchar_t text[kReadoutBufferSize];
-    if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(std::size(text))) == 0) text[0] = L'\0';
+    char text[kReadoutBufferSize];
+    formatReadout(k, value, text, sizeof text);
     textIn(canvas, text, x + 5.0f, 343, x + 99.0f, 366, 11, palette.readout, kNormal, kCentred, kConsolas);
 }
 
@@ -169,9 +167,9 @@ void drawSelectorRow(Canvas& canvas, const PanelInputs& in)
     if (in.base) {
         canvas.drawLine(41.0f, 384.0f, 690.0f, 384.0f, 0x5F000000u, 1.0f);
         canvas.drawLine(41.0f, 385.0f, 690.0f, 385.0f, 0x19FFFFFFu, 1.0f);
-        textIn(canvas, L"CONTROL MODE", 40, 379, 190, 396, 9, palette.scale, kBold, kCentred);
-        textIn(canvas, L"WAVEFORM", 212, 379, 392, 396, 9, palette.scale, kBold, kCentred);
-        textIn(canvas, L"RATE RANGE", 412, 379, 520, 396, 9, palette.scale, kBold, kCentred);
+        textIn(canvas, "CONTROL MODE", 40, 379, 190, 396, 9, palette.scale, kBold, kCentred);
+        textIn(canvas, "WAVEFORM", 212, 379, 392, 396, 9, palette.scale, kBold, kCentred);
+        textIn(canvas, "RATE RANGE", 412, 379, 520, 396, 9, palette.scale, kBold, kCentred);
     }
     if (in.switches) {
         // Never lit: they show the current choice.
@@ -204,16 +202,16 @@ void drawControlMeter(Canvas& canvas, const PanelInputs& in)
                            Gradient{ 621.0f, 451.0f, 0xFF55593Fu, 626.6f, 459.0f, 0xFF152522u });
     }
     // Below the cap, clear of the needle at any angle.
-    if (in.base) textIn(canvas, L"CONTROL", 578, 462, 670, 479, 8, 0xFF40422Fu, kBold, kCentred);
+    if (in.base) textIn(canvas, "CONTROL", 578, 462, 670, 479, 8, 0xFF40422Fu, kBold, kCentred);
 }
 
 void drawNotesFooterAndCorners(Canvas& canvas, const PanelInputs& in)
 {
     if (!in.base) return;
     const AppearancePalette& palette = in.palette;
-    textIn(canvas, L"FREE-RUNNING LFO  /  SAVE SETTINGS WITH YOUR PROJECT", 42, 447, 532, 466, 9, palette.scale,
+    textIn(canvas, "FREE-RUNNING LFO  /  SAVE SETTINGS WITH YOUR PROJECT", 42, 447, 532, 466, 9, palette.scale,
            kNormal, kLeft);
-    textIn(canvas, L"FUNCTIONAL MODEL  /  NOT A COMPONENT-LEVEL EMULATION", 42, 472, 532, 489, 8, palette.scale,
+    textIn(canvas, "FUNCTIONAL MODEL  /  NOT A COMPONENT-LEVEL EMULATION", 42, 472, 532, 489, 8, palette.scale,
            kNormal, kLeft);
 
     canvas.fillRectangle(40.0f, 517.0f, 820.0f, 29.0f,

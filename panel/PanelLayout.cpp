@@ -12,7 +12,7 @@ namespace {
 // halves away from zero. The store only holds values in [0, 1]; clamping
 // anyway keeps a stray value from reading past the table.
 template <size_t N>
-const wchar_t* switchLabel(const wchar_t* const (&labels)[N], double value)
+const char* switchLabel(const char* const (&labels)[N], double value)
 {
     const double index = std::round(clampUnit(value) * static_cast<double>(N - 1));
     return labels[static_cast<size_t>(index)];
@@ -38,17 +38,17 @@ bool isProcessing(const double* values)
     return values[kBypass] < 0.5;
 }
 
-const wchar_t* controlModeLabel(const double* values)
+const char* controlModeLabel(const double* values)
 {
     return switchLabel(kControlModeLabels, values[kMode]);
 }
 
-const wchar_t* waveformLabel(const double* values)
+const char* waveformLabel(const double* values)
 {
     return switchLabel(kWaveformLabels, values[kWaveform]);
 }
 
-const wchar_t* rateRangeLabel(const double* values)
+const char* rateRangeLabel(const double* values)
 {
     return kRateRangeLabels[values[kRange] >= 0.5 ? 1 : 0];
 }

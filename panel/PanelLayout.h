@@ -9,36 +9,36 @@
 
 #include "panel/AppearancePalette.h"
 
-inline constexpr const wchar_t* kAppearanceNames[] = { L"ORIGINAL", L"VINTAGE", L"SILVER" };
+inline constexpr const char* kAppearanceNames[] = { "ORIGINAL", "VINTAGE", "SILVER" };
 static_assert(std::size(kAppearanceNames) == kAppearanceCount);
 
-inline constexpr const wchar_t* kPresetLabels[] = {
-    L"01  SWEEP", L"02  PEDAL", L"03  FAST", L"04  RISE", L"05  FALL",
+inline constexpr const char* kPresetLabels[] = {
+    "01  SWEEP", "02  PEDAL", "03  FAST", "04  RISE", "05  FALL",
 };
 
 // Column k shows parameter k.
 struct ColumnLabels {
-    const wchar_t* caption;
-    const wchar_t* subCaption;
+    const char* caption;
+    const char* subCaption;
 };
 inline constexpr ColumnLabels kColumnLabels[] = {
-    { L"RATE",      L"P7 / BASE Hz" },
-    { L"CENTRE",    L"P5 + P11 / VCF" },
-    { L"DEPTH",     L"P9 / SWEEP" },
-    { L"BLEND",     L"P2 / DRY-WET" },
-    { L"RESONANCE", L"DIGITAL Q *" },
-    { L"INPUT",     L"P1 / LEVEL" },
-    { L"OUTPUT",    L"P3 / GAIN" },
+    { "RATE",      "P7 / BASE Hz" },
+    { "CENTRE",    "P5 + P11 / VCF" },
+    { "DEPTH",     "P9 / SWEEP" },
+    { "BLEND",     "P2 / DRY-WET" },
+    { "RESONANCE", "DIGITAL Q *" },
+    { "INPUT",     "P1 / LEVEL" },
+    { "OUTPUT",    "P3 / GAIN" },
 };
 constexpr int32_t kColumnCount = static_cast<int32_t>(std::size(kColumnLabels));
 
 // The footer's credit line, one line in the footer strip.
-inline constexpr const wchar_t* kCreditLine =
-    L"IN TRIBUTE TO THE DESIGNER OF THE ORIGINAL HARDWARE  /  DIGITAL INTERPRETATION BY THE TAMAROK84 DEVELOPERS";
+inline constexpr const char* kCreditLine =
+    "IN TRIBUTE TO THE DESIGNER OF THE ORIGINAL HARDWARE  /  DIGITAL INTERPRETATION BY THE TAMAROK84 DEVELOPERS";
 
-inline constexpr const wchar_t* kControlModeLabels[] = { L"MANUAL", L"LFO" };
-inline constexpr const wchar_t* kWaveformLabels[] = { L"TRIANGLE", L"SAW UP", L"SAW DOWN" };
-inline constexpr const wchar_t* kRateRangeLabels[] = { L"x1", L"x10" };
+inline constexpr const char* kControlModeLabels[] = { "MANUAL", "LFO" };
+inline constexpr const char* kWaveformLabels[] = { "TRIANGLE", "SAW UP", "SAW DOWN" };
+inline constexpr const char* kRateRangeLabels[] = { "x1", "x10" };
 
 // Left edge of control column k; the columns stand 116 pixels apart.
 constexpr float columnLeft(int32_t k)
@@ -51,9 +51,9 @@ constexpr float columnLeft(int32_t k)
 // tables, so equal labels are equal pointers.
 struct PanelSwitches {
     int32_t litPreset = -1;
-    const wchar_t* controlMode = nullptr;
-    const wchar_t* waveform = nullptr;
-    const wchar_t* rateRange = nullptr;
+    const char* controlMode = nullptr;
+    const char* waveform = nullptr;
+    const char* rateRange = nullptr;
     bool processing = true;
 
     bool operator==(const PanelSwitches&) const = default;
@@ -68,9 +68,9 @@ int32_t findLitPreset(const double* values);
 // Bypass below one half: the plug-in processes.
 bool isProcessing(const double* values);
 
-const wchar_t* controlModeLabel(const double* values);
-const wchar_t* waveformLabel(const double* values);
-const wchar_t* rateRangeLabel(const double* values);
+const char* controlModeLabel(const double* values);
+const char* waveformLabel(const double* values);
+const char* rateRangeLabel(const double* values);
 
 // The readout under column k (0 to 6) as UTF-8: the plain value with two
 // decimals and the parameter's unit, for example "800.00 Hz".

@@ -1,45 +1,12 @@
 #include "panel/PanelPainter.h"
 
-#include <gdiplus.h>
-
 #include <new>
 
 #include "panel/AppearancePalette.h"
-#include "panel/Canvas.h"
 #include "panel/PanelDrawing.h"
 #include "panel/PanelTexture.h"
 
-namespace {
-
-// Bitmaps are made in GDI+'s own memory, which the wrapper's delete gives
-// back to it; null when even that memory is not to be had.
-Gdiplus::Bitmap* makeTextureBitmap(uint32_t* pixels)
-{
-    void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Bitmap));
-    if (memory == nullptr) return nullptr;
-    // GdipCreateBitmapFromScan0 draws from the words themselves, without a copy.
-    return ::new (memory) Gdiplus::Bitmap(kPanelWidth, kPanelHeight, kTextureStrideBytes, PixelFormat32bppARGB,
-                                          reinterpret_cast<BYTE*>(pixels));
-}
-
-// An opaque panel-sized bitmap whose memory GDI+ keeps itself. Text goes onto
-// it through the device context GDI+ lends out, which such a bitmap has at
-// hand, so drawing text there costs no copy.
-Gdiplus::Bitmap* makeLayerBitmap()
-{
-    void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Bitmap));
-    if (memory == nullptr) return nullptr;
-    Gdiplus::Bitmap* layer = ::new (memory) Gdiplus::Bitmap(kPanelWidth, kPanelHeight, PixelFormat32bppRGB);
-    if (layer->GetLastStatus() != Gdiplus::Ok) {
-        delete layer;
-        return nullptr;
-    }
-    return layer;
-}
-
-}  // namespace
-
-void PanelPainter::paint(HDC dc, int32_t appearance, const double* values, double displayPosition)
+void PanelPainter::paint(CanvasTarget target, int32_t appearance, const double* values, double displayPosition)
 {
     // Only 0 to 2 reach the painter; anything else is drawn as the first
     // appearance rather than read past the tables.
@@ -63,14 +30,15 @@ void PanelPainter::paint(HDC dc, int32_t appearance, const double* values, doubl
         }
     };
 
-    // GDI+ draws on a bitmap of its own much faster than on a device context,
-    // so the panel is put together on the frame and copied to dc in one go.
+    // The platform draws on an image of its own much faster than on a
+    // window's target, so the panel is put together on the frame and copied
+    // to the target in one go.
     if (frame != nullptr) {
         Canvas canvas(frame);
         drawOn(canvas);
-        canvas.copyTo(dc, kPanelWidth, kPanelHeight);
+        canvas.copyTo(target, kPanelWidth, kPanelHeight);
     } else {
-        Canvas canvas(dc);
+        Canvas canvas(target);
         drawOn(canvas);
     }
 }
@@ -79,10 +47,10 @@ void PanelPainter::ensureTexture(int32_t appearance)
 {
     if (textureAppearance == appearance) return;
 
-    // The bitmap draws from the buffer, so it goes before the buffer changes,
+    // The image draws from the buffer, so it goes before the buffer changes,
     // and the layers drawn from the old texture go with it.
     disposeLayers();
-    delete texture;
+    disposeImage(texture);
     texture = nullptr;
     textureAppearance = -1;
     try {
@@ -92,14 +60,14 @@ void PanelPainter::ensureTexture(int32_t appearance)
         return;
     }
     buildPanelTexture(appearance, texturePixels.data());
-    texture = makeTextureBitmap(texturePixels.data());
+    texture = makeTextureImage(texturePixels.data());
     textureAppearance = appearance;
 }
 
 void PanelPainter::ensureBase(int32_t appearance)
 {
     if (base != nullptr) return;
-    base = makeLayerBitmap();
+    base = makeLayerImage();
     if (base == nullptr) return;
     Canvas canvas(base);
     if (texture != nullptr) canvas.drawImage(texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
@@ -111,7 +79,7 @@ void PanelPainter::ensureSwitches(int32_t appearance, const double* values)
     if (base == nullptr) return;
     const PanelSwitches wanted = panelSwitches(values);
     if (switches != nullptr && switchState == wanted) return;
-    if (switches == nullptr) switches = makeLayerBitmap();
+    if (switches == nullptr) switches = makeLayerImage();
     if (switches == nullptr) return;
     Canvas canvas(switches);
     canvas.copyFrom(base, kPanelWidth, kPanelHeight);
@@ -121,23 +89,23 @@ void PanelPainter::ensureSwitches(int32_t appearance, const double* values)
 
 void PanelPainter::ensureFrame()
 {
-    if (frame == nullptr) frame = makeLayerBitmap();
+    if (frame == nullptr) frame = makeLayerImage();
 }
 
 void PanelPainter::disposeLayers()
 {
-    delete switches;
+    disposeImage(switches);
     switches = nullptr;
-    delete base;
+    disposeImage(base);
     base = nullptr;
 }
 
 void PanelPainter::disposeTexture()
 {
     disposeLayers();
-    delete frame;
+    disposeImage(frame);
     frame = nullptr;
-    delete texture;
+    disposeImage(texture);
     texture = nullptr;
     textureAppearance = -1;
 }

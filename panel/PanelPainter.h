@@ -6,37 +6,31 @@
 // texture with everything the appearance alone decides drawn over it), the
 // switches (the base with the lit preset, the selector plates and the bypass
 // switch), and the frame each paint is put together on before it goes to
-// the device context. A paint copies the switches into the frame and draws
+// the window. A paint copies the switches into the frame and draws
 // only what the continuous values decide; the layers are rebuilt when what
 // they show changes. The result is the same as drawing the whole panel in
 // painting order every time (see panel/PanelDrawing.h).
 
-#include <windows.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "panel/Canvas.h"
 #include "panel/PanelLayout.h"
 
-namespace Gdiplus {
-class Bitmap;
-}
-
 struct PanelPainter {
-    ULONG_PTR gdiplusToken = 0;    // filled by GdiplusStartup in the editor; 0: not started
     int32_t textureAppearance = -1;  // appearance the texture was built for; -1: none yet
     std::vector<uint32_t> texturePixels;  // 900 x 560 ARGB words once built
-    Gdiplus::Bitmap* texture = nullptr;  // owning; draws straight from texturePixels
-    Gdiplus::Bitmap* base = nullptr;      // owning; texture and base layer for textureAppearance, or null
-    Gdiplus::Bitmap* switches = nullptr;  // owning; base and switch layer showing switchState, or null
-    PanelSwitches switchState;            // what switches shows
-    Gdiplus::Bitmap* frame = nullptr;     // owning; where a paint is put together, or null
+    CanvasImage* texture = nullptr;   // owning; draws straight from texturePixels
+    CanvasImage* base = nullptr;      // owning; texture and base layer for textureAppearance, or null
+    CanvasImage* switches = nullptr;  // owning; base and switch layer showing switchState, or null
+    PanelSwitches switchState;        // what switches shows
+    CanvasImage* frame = nullptr;     // owning; where a paint is put together, or null
 
     // values: the 11 normalized parameters in index order.
-    void paint(HDC dc, int32_t appearance, const double* values, double displayPosition);
+    void paint(CanvasTarget target, int32_t appearance, const double* values, double displayPosition);
     void ensureTexture(int32_t appearance);
 
-    // Teardown in the order GDI+ needs: every bitmap goes while GDI+ still
+    // Teardown in the order GDI+ needs: every image goes while GDI+ still
     // runs, the pixel memory after it has shut down.
     void disposeTexture();
     void releasePixels();

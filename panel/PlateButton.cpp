@@ -25,7 +25,7 @@ constexpr uint32_t kLitText = 0xFFF1DCA7;  // amber, the same in every appearanc
 
 }  // namespace
 
-void Canvas::drawPlateButton(float x, float y, float width, const wchar_t* text, bool lit, int32_t appearance)
+void Canvas::drawPlateButton(float x, float y, float width, const char* text, bool lit, int32_t appearance)
 {
     const PlateLook& look = kPlateLooks[appearance];
     fillRectangle(x - 1.0f, y - 1.0f, width + 2.0f, 33.0f, 0xFF091012u);  // rim
@@ -40,7 +40,7 @@ void Canvas::drawPlateButton(float x, float y, float width, const wchar_t* text,
                       verticalGradient(x + 2.0f, y + 2.0f, 25.0f, look.sunkenTop, 0xFF122226u));
         drawLine(x + 4.0f, y + 25.0f, x + width - 4.0f, y + 25.0f, 0xFFDAAE51u, 1.8f);
     }
-    drawText(text, x, y, width, 27.0f, 10, lit ? kLitText : look.text, true, true, L"Arial");
+    drawText(text, x, y, width, 27.0f, 10, lit ? kLitText : look.text, true, true, "Arial");
 }
 
 void Canvas::drawScrew(float x0, float y0, bool brass)

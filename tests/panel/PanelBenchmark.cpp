@@ -101,30 +101,29 @@ int main()
     for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
         const int32_t other = (appearance + 1) % kAppearanceCount;
         PanelPainter painter;
-        painter.paint(dc, appearance, low.data(), 0.2);  // builds the texture and the layers
+        painter.paint(CanvasTarget{ dc }, appearance, low.data(), 0.2);  // builds the texture and the layers
         int run = 0;
         const Timing paint = timeRuns(repeats, [&] {
             ++run;
-            painter.paint(dc, appearance, snapshots[run % 2]->data(), 0.2 + 0.6 * (run % 2));
+            painter.paint(CanvasTarget{ dc }, appearance, snapshots[run % 2]->data(), 0.2 + 0.6 * (run % 2));
             GdiFlush();
         });
         const Timing switchPaint = timeRuns(repeats, [&] {
             ++run;
-            painter.paint(dc, appearance, toggles[run % 2]->data(), 0.5);
+            painter.paint(CanvasTarget{ dc }, appearance, toggles[run % 2]->data(), 0.5);
             GdiFlush();
         });
         // Each run changes the appearance twice, there and back.
         const Timing change = timeRuns(repeats, [&] {
-            painter.paint(dc, other, high.data(), 0.5);
+            painter.paint(CanvasTarget{ dc }, other, high.data(), 0.5);
             GdiFlush();
-            painter.paint(dc, appearance, high.data(), 0.5);
+            painter.paint(CanvasTarget{ dc }, appearance, high.data(), 0.5);
             GdiFlush();
         });
         const Timing texture = timeRuns(repeats, [&] { buildPanelTexture(appearance, pixels.data()); });
         painter.disposeTexture();
         painter.releasePixels();
-        char name[16];
-        WideCharToMultiByte(CP_UTF8, 0, kAppearanceNames[appearance], -1, name, sizeof name, nullptr, nullptr);
+        const char* name = kAppearanceNames[appearance];
         std::printf("%-10s %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f\n", name, paint.wallMs,
                     paint.processorMs, switchPaint.wallMs, switchPaint.processorMs, change.wallMs / 2.0,
                     change.processorMs / 2.0, texture.wallMs, texture.processorMs);

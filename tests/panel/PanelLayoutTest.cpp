@@ -52,15 +52,15 @@ TEST(LitPreset, LastMatchingProgramWithinTolerance)
 
 TEST(SelectorLabels, FollowTheSwitchValues)
 {
-    struct Case { double mode, waveform, range; const wchar_t* modeLabel; const wchar_t* waveLabel; const wchar_t* rangeLabel; };
+    struct Case { double mode, waveform, range; const char* modeLabel; const char* waveLabel; const char* rangeLabel; };
     const Case cases[] = {
-        { 0.0, 0.0, 0.0, L"MANUAL", L"TRIANGLE", L"x1" },
-        { 1.0, 0.5, 1.0, L"LFO", L"SAW UP", L"x10" },
-        { 0.5, 1.0, 0.5, L"LFO", L"SAW DOWN", L"x10" },        // halves round up
-        { 0.49, 0.25, 0.49, L"MANUAL", L"SAW UP", L"x1" },
-        { 0.0, 0.2499, 0.0, L"MANUAL", L"TRIANGLE", L"x1" },
-        { 0.0, 0.75, 0.0, L"MANUAL", L"SAW DOWN", L"x1" },
-        { kNaN, 7.0, 0.0, L"MANUAL", L"SAW DOWN", L"x1" },     // never stored, still in the table
+        { 0.0, 0.0, 0.0, "MANUAL", "TRIANGLE", "x1" },
+        { 1.0, 0.5, 1.0, "LFO", "SAW UP", "x10" },
+        { 0.5, 1.0, 0.5, "LFO", "SAW DOWN", "x10" },        // halves round up
+        { 0.49, 0.25, 0.49, "MANUAL", "SAW UP", "x1" },
+        { 0.0, 0.2499, 0.0, "MANUAL", "TRIANGLE", "x1" },
+        { 0.0, 0.75, 0.0, "MANUAL", "SAW DOWN", "x1" },
+        { kNaN, 7.0, 0.0, "MANUAL", "SAW DOWN", "x1" },     // never stored, still in the table
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode=" << c.mode << " waveform=" << c.waveform << " range=" << c.range);
@@ -197,8 +197,8 @@ TEST(KnurlColour, LitFromTheUpperLeftAndWarmerInVintage)
 
 TEST(LabelTables, TextsAsPrinted)
 {
-    EXPECT_STREQ(kPresetLabels[2], L"03  FAST");
-    EXPECT_STREQ(kColumnLabels[1].subCaption, L"P5 + P11 / VCF");
-    EXPECT_STREQ(kColumnLabels[4].subCaption, L"DIGITAL Q *");
+    EXPECT_STREQ(kPresetLabels[2], "03  FAST");
+    EXPECT_STREQ(kColumnLabels[1].subCaption, "P5 + P11 / VCF");
+    EXPECT_STREQ(kColumnLabels[4].subCaption, "DIGITAL Q *");
     EXPECT_EQ(columnLeft(6), 736.0f);
 }

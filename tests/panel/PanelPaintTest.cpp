@@ -1,151 +1,27 @@
-// The painter drawing into a 32-bit memory bitmap under the platform's GDI+
-// and GDI, checked by pixels where the result is flat and known. Shapes put
-// on whole pixels by one GDI+ and centred on pixel centres by another can
-// land a pixel apart, so line probes take the best of a small neighbourhood.
-// (std::max) is bracketed because MSVC's <windows.h> makes max a macro, which
-// its <gdiplus.h> relies on.
+// The painter drawing on the platform's canvas, read back pixel by pixel
+// (tests/panel/PanelPicture.h) and checked where the result is flat and
+// known. Shapes put on whole pixels by one renderer and centred on pixel
+// centres by another can land a pixel apart, so line probes take the best of
+// a small neighbourhood. (std::max) is bracketed because MSVC's <windows.h>
+// makes max a macro.
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
-#include <gdiplus.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "panel/AppearancePalette.h"
-#include "panel/Canvas.h"
-#include "panel/PanelDrawing.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelPainter.h"
 #include "panel/PanelTexture.h"
 #include "panel/WidgetGeometry.h"
 #include "plugin/Parameters.h"
 #include "plugin/Programs.h"
+#include "tests/panel/PanelPicture.h"
 
 namespace {
-
-// GDI+ runs for the whole test program, as the editor runs it for its window.
-class GdiplusSession : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(token); }
-
-private:
-    ULONG_PTR token = 0;
-};
-const testing::Environment* const kGdiplusSession = testing::AddGlobalTestEnvironment(new GdiplusSession);
-
-// A painter torn down the way the editor tears it down.
-struct TestPainter {
-    PanelPainter painter;
-    ~TestPainter()
-    {
-        painter.disposeTexture();
-        painter.releasePixels();
-    }
-};
-
-struct Rgb {
-    int32_t red, green, blue;
-};
-
-// One paint's pixels, 0x00RRGGBB per pixel as a 32-bit DIB holds them.
-struct Picture {
-    std::vector<uint32_t> pixels;
-
-    uint32_t at(int32_t x, int32_t y) const { return pixels[size_t{ kPanelWidth } * y + x] & 0x00FFFFFFu; }
-    Rgb rgb(int32_t x, int32_t y) const
-    {
-        const uint32_t p = at(x, y);
-        return { static_cast<int32_t>((p >> 16) & 0xFF), static_cast<int32_t>((p >> 8) & 0xFF),
-                 static_cast<int32_t>(p & 0xFF) };
-    }
-    // The largest score among the pixels within one of (x, y).
-    int32_t bestNear(int32_t x, int32_t y, const std::function<int32_t(Rgb)>& score) const
-    {
-        int32_t best = INT32_MIN;
-        for (int32_t dy = -1; dy <= 1; ++dy) {
-            for (int32_t dx = -1; dx <= 1; ++dx) best = (std::max)(best, score(rgb(x + dx, y + dy)));
-        }
-        return best;
-    }
-};
-
-// A 32-bit memory bitmap selected into its own device context.
-struct MemoryBitmap {
-    HDC dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-
-    MemoryBitmap()
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kPanelWidth;
-        info.bmiHeader.biHeight = -kPanelHeight;  // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (bitmap != nullptr) old = SelectObject(dc, bitmap);
-    }
-    ~MemoryBitmap()
-    {
-        if (old != nullptr) SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    MemoryBitmap(const MemoryBitmap&) = delete;
-    MemoryBitmap& operator=(const MemoryBitmap&) = delete;
-
-    Picture picture() const
-    {
-        Picture p;
-        if (bits == nullptr) {
-            ADD_FAILURE() << "no memory bitmap";
-            p.pixels.assign(kTexturePixelCount, 0);
-            return p;
-        }
-        GdiFlush();
-        const uint32_t* words = static_cast<const uint32_t*>(bits);
-        p.pixels.assign(words, words + kTexturePixelCount);
-        return p;
-    }
-};
-
-Picture paintPanel(PanelPainter& painter, int32_t appearance, const ParameterVector& values, double position)
-{
-    MemoryBitmap target;
-    painter.paint(target.dc, appearance, values.data(), position);
-    return target.picture();
-}
-
-// The whole panel drawn in one pass in painting order over the texture, with
-// no layer kept from an earlier paint.
-Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position)
-{
-    TestPainter t;
-    t.painter.ensureTexture(appearance);
-    Gdiplus::Bitmap surface(kPanelWidth, kPanelHeight, PixelFormat32bppRGB);
-    MemoryBitmap target;
-    {
-        Canvas canvas(&surface);
-        canvas.drawImage(t.painter.texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
-        drawPanel(canvas, appearance, values.data(), position, kAllLayers);
-        canvas.copyTo(target.dc, kPanelWidth, kPanelHeight);
-    }
-    return target.picture();
-}
 
 Picture paintOnce(int32_t appearance, const ParameterVector& values, double position = 0.5)
 {
@@ -157,25 +33,6 @@ ParameterVector withAll(ParameterVector values, double continuous)
 {
     for (int32_t k = 0; k < kColumnCount; ++k) values[k] = continuous;
     return values;
-}
-
-bool savePng(const Picture& picture, const wchar_t* path)
-{
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok) return false;
-    const Gdiplus::ImageCodecInfo* png = nullptr;
-    for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(encoders[i].MimeType) == L"image/png") png = &encoders[i];
-    }
-    if (png == nullptr) return false;
-    // The DIB's fourth byte is not alpha: save the picture as opaque RGB.
-    std::vector<uint32_t> opaque(picture.pixels);
-    Gdiplus::Bitmap bitmap(kPanelWidth, kPanelHeight, kTextureStrideBytes, PixelFormat32bppRGB,
-                           reinterpret_cast<BYTE*>(opaque.data()));
-    return bitmap.Save(path, &png->Clsid, nullptr) == Gdiplus::Ok;
 }
 
 const char* const kNames[] = { "ORIGINAL", "VINTAGE", "SILVER" };
@@ -421,7 +278,7 @@ TEST(PanelPaint, TextureIsCachedByAppearance)
     t.painter.ensureTexture(kAppearanceSilver);
     ASSERT_NE(t.painter.texture, nullptr);
     EXPECT_EQ(t.painter.texturePixels.size(), kTexturePixelCount);
-    const Gdiplus::Bitmap* built = t.painter.texture;
+    const CanvasImage* built = t.painter.texture;
     const uint32_t* memory = t.painter.texturePixels.data();
     t.painter.ensureTexture(kAppearanceSilver);
     EXPECT_EQ(t.painter.texture, built);  // nothing rebuilt
@@ -440,24 +297,17 @@ TEST(PanelPaint, TextureIsCachedByAppearance)
 
 TEST(PanelPaint, CreditLineFitsTheFooter)
 {
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, L"Arial");
-    const HGDIOBJ old = SelectObject(dc, font);
-    SIZE extent{};
-    EXPECT_TRUE(GetTextExtentPoint32W(dc, kCreditLine, static_cast<int>(std::wcslen(kCreditLine)), &extent));
-    EXPECT_LE(extent.cx, 851 - 49);
-    EXPECT_LE(extent.cy, 541 - 521);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    DeleteDC(dc);
+    const TextExtent extent = measureText(kCreditLine, 11, false, "Arial");
+    EXPECT_GT(extent.width, 0);
+    EXPECT_LE(extent.width, 851 - 49);
+    EXPECT_LE(extent.height, 541 - 521);
 }
 
 // Pictures of the panel to look at, one per appearance, with the default
 // values and the meter a little left of centre.
 TEST(PanelPaint, WritesPicturesOfEachAppearance)
 {
-    const wchar_t* const files[] = { L"panel-original.png", L"panel-vintage.png", L"panel-silver.png" };
+    const char* const files[] = { "panel-original.png", "panel-vintage.png", "panel-silver.png" };
     for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
         SCOPED_TRACE(kNames[appearance]);
         const Picture picture = paintOnce(appearance, defaultParameterVector(), 0.38);

@@ -5,13 +5,13 @@
 
 #include <windows.h>
 
-#include "editor/EditorWindow.h"
 #include "plugin/ModuleHandle.h"
+#include "plugin/PluginInstance.h"
 
 void* moduleHandle()
 {
     HMODULE module = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&EditorWindow::windowProc), &module);
+                       reinterpret_cast<LPCWSTR>(&openEditor), &module);
     return module;
 }

@@ -1,0 +1,194 @@
+// The editor on Windows: a child window of a registered class, a window
+// timer, mouse capture, and the double-buffered paint through GDI and GDI+.
+// Teardown runs strictly in reverse of what depends on what: the window goes
+// before the class and the painter, every GDI+ object before GDI+ itself.
+
+#include <windows.h>
+
+#include <gdiplus.h>
+
+#include <new>
+
+#include "editor/EditorWindow.h"
+#include "editor/PointerRules.h"
+#include "plugin/ModuleHandle.h"
+#include "plugin/PluginInstance.h"
+
+namespace {
+
+constexpr wchar_t kEditorClassName[] = L"Tamarok84Editor_vst2";
+constexpr wchar_t kEditorTitle[] = L"Tamarok84";
+constexpr UINT_PTR kRepaintTimerId = 1;
+
+HINSTANCE editorModule()
+{
+    return static_cast<HINSTANCE>(moduleHandle());
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace
+
+struct NativeWindow {
+    HWND window = nullptr;
+    // Each editor starts GDI+ for itself, so editors of several instances
+    // come and go independently. 0: not started, and the painter draws
+    // nothing.
+    ULONG_PTR gdiplusToken = 0;
+};
+
+namespace {
+
+// Registers the class, creates the child window and starts the repaint
+// timer; true when the window exists.
+bool createWindow(EditorWindow& editor, HWND parent)
+{
+    WNDCLASSW windowClass{};
+    windowClass.style = CS_DBLCLKS;  // the knobs reset on a double click
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = editorModule();
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kEditorClassName;
+    // Fails while another editor of this module holds the class; that one serves.
+    RegisterClassW(&windowClass);
+
+    const HWND window = CreateWindowExW(0, kEditorClassName, kEditorTitle, WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth,
+                                        kEditorHeight, parent, nullptr, editorModule(), &editor);
+    editor.native->window = window;
+    if (window) SetTimer(window, kRepaintTimerId, kRepaintPeriodMs, nullptr);
+    return window != nullptr;
+}
+
+void paint(EditorWindow& editor, HWND window)
+{
+    PAINTSTRUCT ps;
+    HDC windowDc = BeginPaint(window, &ps);
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, kEditorWidth, kEditorHeight);
+    HGDIOBJ keptBitmap = SelectObject(memoryDc, bitmap);
+
+    editor.paintPanel(CanvasTarget{ memoryDc });
+
+    // The whole panel reaches the screen in one copy: nothing half-drawn shows.
+    BitBlt(windowDc, 0, 0, kEditorWidth, kEditorHeight, memoryDc, 0, 0, SRCCOPY);
+
+    SelectObject(memoryDc, keptBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memoryDc);
+    EndPaint(window, &ps);
+}
+
+LRESULT handleMessage(EditorWindow& editor, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const PackedPoint point = unpackPoint(lParam);
+    switch (message) {
+    case WM_PAINT: paint(editor, hwnd); return 0;
+    // The paint covers every pixel, so an erase would only flicker.
+    case WM_ERASEBKGND: return 1;
+    case WM_TIMER:
+        // During a drag every step repaints by itself.
+        if (editor.dragIndex < 0) editor.repaintLater();
+        return 0;
+    case WM_LBUTTONDOWN: editor.press(point.x, point.y); return 0;
+    case WM_MOUSEMOVE: editor.dragStep(point.y, (wParam & MK_SHIFT) != 0); return 0;
+    case WM_LBUTTONUP: editor.endDrag(); return 0;
+    case WM_CAPTURECHANGED: editor.captureLost(); return 0;
+    case WM_LBUTTONDBLCLK: editor.doubleClick(point.x, point.y); return 0;
+    case WM_MOUSEWHEEL: {
+        // The wheel's point is on the screen.
+        POINT client{ point.x, point.y };
+        ScreenToClient(hwnd, &client);
+        editor.wheel(client.x, client.y, unpackWheelDelta(wParam));
+        return 0;
+    }
+    case WM_NCDESTROY:
+        // Some hosts destroy their window, and ours with it, before they close
+        // the editor. End an open gesture now, while the host still hears it,
+        // and forget the handle, so that the close never reaches a window that
+        // has since been given the same handle.
+        editor.endDrag();
+        editor.native->window = nullptr;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* editor = reinterpret_cast<EditorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        editor = static_cast<EditorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        // The handle is known from the first message on, before CreateWindowExW returns.
+        editor->native->window = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
+    }
+    if (editor) return handleMessage(*editor, hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void EditorWindow::repaintLater()
+{
+    InvalidateRect(native->window, nullptr, FALSE);
+}
+
+void EditorWindow::capturePointer()
+{
+    SetCapture(native->window);
+}
+
+void EditorWindow::releasePointer()
+{
+    if (GetCapture() == native->window) ReleaseCapture();
+}
+
+bool openEditor(PluginInstance& instance, void* parentWindow)
+{
+    if (!parentWindow) return false;
+    instance.closeEditor();
+
+    auto* editor = new (std::nothrow) EditorWindow{};
+    auto* native = new (std::nothrow) NativeWindow{};
+    if (!editor || !native) {
+        delete editor;
+        delete native;
+        instance.editor = nullptr;
+        return false;
+    }
+    editor->owner = &instance;
+    editor->native = native;
+    // A failed start leaves the token 0 and the painter draws nothing.
+    Gdiplus::GdiplusStartupInput startupInput;
+    Gdiplus::GdiplusStartup(&native->gdiplusToken, &startupInput, nullptr);
+    instance.editor = editor;
+
+    if (createWindow(*editor, static_cast<HWND>(parentWindow))) return true;
+    instance.closeEditor();
+    return false;
+}
+
+void PluginInstance::closeEditor()
+{
+    EditorWindow* open = editor;
+    if (!open) return;
+    NativeWindow* native = open->native;
+
+    if (native->window) {
+        KillTimer(native->window, kRepaintTimerId);
+        open->endDrag();
+        DestroyWindow(native->window);
+        native->window = nullptr;
+    }
+    // Fails, harmlessly, while another instance's editor window still uses the class.
+    UnregisterClassW(kEditorClassName, editorModule());
+
+    open->painter.disposeTexture();
+    if (native->gdiplusToken != 0) Gdiplus::GdiplusShutdown(native->gdiplusToken);
+    open->painter.releasePixels();
+
+    delete native;
+    delete open;
+    editor = nullptr;
+}

@@ -1,0 +1,133 @@
+// The paint tests' pictures on Windows: paints into a 32-bit memory bitmap
+// under GDI+ and GDI, with GDI+ running for the whole test program as the
+// editor runs it for its window.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cstring>
+#include <string>
+
+#include "panel/Canvas.h"
+#include "panel/PanelDrawing.h"
+#include "tests/panel/PanelPicture.h"
+
+namespace {
+
+class GdiplusSession : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    }
+    void TearDown() override { Gdiplus::GdiplusShutdown(token); }
+
+private:
+    ULONG_PTR token = 0;
+};
+const testing::Environment* const kGdiplusSession = testing::AddGlobalTestEnvironment(new GdiplusSession);
+
+// A 32-bit memory bitmap selected into its own device context.
+struct MemoryBitmap {
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+
+    MemoryBitmap()
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kPanelWidth;
+        info.bmiHeader.biHeight = -kPanelHeight;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap != nullptr) old = SelectObject(dc, bitmap);
+    }
+    ~MemoryBitmap()
+    {
+        if (old != nullptr) SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    MemoryBitmap(const MemoryBitmap&) = delete;
+    MemoryBitmap& operator=(const MemoryBitmap&) = delete;
+
+    Picture picture() const
+    {
+        Picture p;
+        if (bits == nullptr) {
+            ADD_FAILURE() << "no memory bitmap";
+            p.pixels.assign(kTexturePixelCount, 0);
+            return p;
+        }
+        GdiFlush();
+        const uint32_t* words = static_cast<const uint32_t*>(bits);
+        p.pixels.assign(words, words + kTexturePixelCount);
+        return p;
+    }
+};
+
+}  // namespace
+
+Picture paintPanel(PanelPainter& painter, int32_t appearance, const ParameterVector& values, double position)
+{
+    MemoryBitmap target;
+    painter.paint(CanvasTarget{ target.dc }, appearance, values.data(), position);
+    return target.picture();
+}
+
+Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position)
+{
+    TestPainter t;
+    t.painter.ensureTexture(appearance);
+    CanvasImage* surface = makeLayerImage();
+    MemoryBitmap target;
+    if (surface != nullptr) {
+        Canvas canvas(surface);
+        canvas.drawImage(t.painter.texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
+        drawPanel(canvas, appearance, values.data(), position, kAllLayers);
+        canvas.copyTo(CanvasTarget{ target.dc }, kPanelWidth, kPanelHeight);
+    }
+    disposeImage(surface);
+    return target.picture();
+}
+
+bool savePng(const Picture& picture, const char* path)
+{
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok) return false;
+    const Gdiplus::ImageCodecInfo* png = nullptr;
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wstring(encoders[i].MimeType) == L"image/png") png = &encoders[i];
+    }
+    if (png == nullptr) return false;
+    const std::wstring widePath(path, path + std::strlen(path));
+    // The DIB's fourth byte is not alpha: save the picture as opaque RGB.
+    std::vector<uint32_t> opaque(picture.pixels);
+    Gdiplus::Bitmap bitmap(kPanelWidth, kPanelHeight, kTextureStrideBytes, PixelFormat32bppRGB,
+                           reinterpret_cast<BYTE*>(opaque.data()));
+    return bitmap.Save(widePath.c_str(), &png->Clsid, nullptr) == Gdiplus::Ok;
+}
+
+TextExtent measureText(const char* text, int32_t size, bool bold, const char* face)
+{
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HFONT font = CreateFontA(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, face);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return { extent.cx, extent.cy };
+}
