@@ -1,6 +1,7 @@
-// Whole sessions as a DAW plays them with the real DLL: scan, instantiate,
-// play with automation and program changes, save the project, reopen it; and
-// many instances side by side, some closed while the others play on.
+// Whole sessions as a DAW plays them with the real plug-in library: scan,
+// instantiate, play with automation and program changes, save the project,
+// reopen it; and many instances side by side, some closed while the others
+// play on.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr size_t kAppearanceOffset = 104;  // in the saved chunk
-constexpr int32_t kCentre = 1, kBlend = 3, kResonance = 4, kBypass = 7, kWaveform = 8, kMode = 9;
+constexpr int32_t kCentre = 1, kBlend = 3, kResonance = 4, kWaveform = 8, kMode = 9;
 
 StereoBuffer<float> noise(size_t frames, unsigned seed)
 {

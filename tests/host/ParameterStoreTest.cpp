@@ -1,5 +1,5 @@
 // Whatever a host sends, through whichever writer and from whichever thread,
-// the DLL never crashes and its parameter store stays inside [0, 1] and on
+// the plug-in never crashes and its parameter store stays inside [0, 1] and on
 // each switch's steps. The store is read back through the saved chunk, which
 // carries the stored doubles exactly.
 

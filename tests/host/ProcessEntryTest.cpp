@@ -1,6 +1,6 @@
-// The three process entry points of the real DLL under what hosts hand them:
-// null arrays and null channels, the same buffers for input and output, and
-// bypass, which must pass the input through bit for bit.
+// The three process entry points of the real plug-in library under what
+// hosts hand them: null arrays and null channels, the same buffers for input
+// and output, and bypass, which must pass the input through bit for bit.
 
 #include <gtest/gtest.h>
 

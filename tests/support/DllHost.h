@@ -1,12 +1,7 @@
 #pragma once
-// The plug-in DLL as a host reaches it, for Windows tests: the library loaded
-// once per program from the shared bin folder, instances made through
-// VSTPluginMain, and everything after that through the AEffect header alone.
-
-#ifndef NOMINMAX
-#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
-#endif
-#include <windows.h>
+// The plug-in library as a host reaches it, for tests on every platform:
+// instances made through VSTPluginMain of the library loaded beside the test
+// program, and everything after that through the AEffect header alone.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,23 +9,8 @@
 #include <vector>
 
 #include "plugin/VstAbi.h"
+#include "tests/support/PluginLibrary.h"
 #include "tests/support/RecordingHost.h"
-
-using PluginEntry = AEffect*(VSTCALLBACK*)(audioMasterCallback);
-
-// Kept loaded for the whole program, as a host keeps a plug-in it uses.
-inline HMODULE pluginLibrary()
-{
-    static const HMODULE library = LoadLibraryA("Tamarok84.dll");
-    return library;
-}
-
-inline PluginEntry pluginEntry()
-{
-    const HMODULE library = pluginLibrary();
-    if (!library) return nullptr;
-    return reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(library, "VSTPluginMain")));
-}
 
 // One instance, closed with effClose when it goes out of scope.
 struct DllInstance {

@@ -1,7 +1,7 @@
 // The audio path must not allocate or lock. This program replaces the global
 // allocation functions (and on Linux malloc and the mutex lock) with counting
 // versions, and counts only what the thread under watch does while it runs
-// process calls and parameter automation.
+// process calls and parameter automation on the real plug-in library.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/PluginInstance.h"
+#include "plugin/Parameters.h"
+#include "tests/support/PluginLibrary.h"
 #include "tests/support/RecordingHost.h"
 
 #if defined(__linux__)
@@ -122,9 +123,42 @@ TEST(RealtimeSafety, TheHooksSeeWhatTheyCount)
 #endif
 }
 
+#if defined(TAMAROK_HOOK_LIBC)
+namespace {
+
+// Answers without recording, so that only the library allocates.
+intptr_t VSTCALLBACK quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+}  // namespace
+
+TEST(RealtimeSafety, TheHooksSeeWhatTheLibraryDoes)
+{
+    // The library carries its own C++ runtime, whose operator new our
+    // replacements never see; but its calls into the C library bind, as any
+    // loaded object's do, to the first definition in the program's global
+    // scope, which is ours.
+    const PluginEntry entry = pluginEntry();
+    ASSERT_NE(entry, nullptr) << pluginLoadError();
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "malloc"), reinterpret_cast<void*>(&malloc));
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "pthread_mutex_lock"), reinterpret_cast<void*>(&pthread_mutex_lock));
+    allocations = 0;
+    watching = true;
+    AEffect* effect = entry(quietHost);  // the instance is allocated inside the library
+    watching = false;
+    ASSERT_NE(effect, nullptr);
+    EXPECT_GE(allocations.load(), 1);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+}
+#endif
+
 TEST(RealtimeSafety, AudioThreadNeitherAllocatesNorLocks)
 {
-    AEffect* effect = createPluginInstance(RecordingHost::callback);
+    const PluginEntry entry = pluginEntry();
+    ASSERT_NE(entry, nullptr) << pluginLoadError();
+    AEffect* effect = entry(RecordingHost::callback);
     ASSERT_NE(effect, nullptr);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);

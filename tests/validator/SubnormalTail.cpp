@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plugin/Parameters.h"
+#include "tests/support/PluginLibrary.h"
 #include "tests/support/RecordingHost.h"
-#include "tests/validator/ValidatorEntry.h"
 
 namespace {
 
@@ -92,10 +92,10 @@ TailFigures measure(AEffect* effect)
 
 int main()
 {
-    const PluginEntry entry = validatorEntry();
+    const PluginEntry entry = pluginEntry();
     AEffect* effect = entry ? entry(RecordingHost::callback) : nullptr;
     if (!effect) {
-        std::fprintf(stderr, "subnormal_tail: the plug-in could not be loaded\n");
+        std::fprintf(stderr, "subnormal_tail: %s\n", pluginLoadError().c_str());
         return 1;
     }
     const TailFigures f = measure(effect);

@@ -1,7 +1,7 @@
 #pragma once
-// The validator's side of the conversation: a plug-in instance reached only
-// through its header, and audio buffers with guard zones around every
-// channel so that a write past the frame count shows.
+// The validator's side of the conversation: an instance of the real plug-in
+// library reached only through its header, and audio buffers with guard zones
+// around every channel so that a write past the frame count shows.
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "plugin/Parameters.h"
+#include "tests/support/PluginLibrary.h"
 #include "tests/support/RecordingHost.h"
-#include "tests/validator/ValidatorEntry.h"
 
 struct Plugin {
     AEffect* effect = nullptr;
 
     Plugin()
     {
-        const PluginEntry entry = validatorEntry();
+        const PluginEntry entry = pluginEntry();
         if (entry) effect = entry(RecordingHost::callback);
     }
     Plugin(const Plugin&) = delete;

@@ -104,7 +104,7 @@ std::vector<int32_t> randomBlockSizes(unsigned seed)
 
 TEST(Validator, CreateAndDestroyAHundredInstances)
 {
-    ASSERT_NE(validatorEntry(), nullptr);
+    ASSERT_NE(pluginEntry(), nullptr) << pluginLoadError();
     for (int i = 0; i < 100; ++i) {
         Plugin plugin;
         ASSERT_NE(plugin.effect, nullptr);
