@@ -42,8 +42,9 @@ inline PluginInstance& instanceOf(AEffect* effect)
 // (no callback, or 0 for audioMasterVersion) or memory runs out.
 AEffect* createPluginInstance(audioMasterCallback hostCallback);
 
-// Opens the editor inside the host's window; returns whether it exists. The
-// Windows build provides the real editor, the native build one that never opens.
+// Opens the editor inside the host's window (an HWND on Windows, an X11
+// window id on Linux); returns whether it exists. Each platform's editor
+// window source provides it, and closeEditor.
 bool openEditor(PluginInstance& instance, void* parentWindow);
 
 float VSTCALLBACK getParameter(AEffect* effect, int32_t index);

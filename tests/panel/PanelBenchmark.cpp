@@ -1,8 +1,5 @@
-// Times full paints and texture builds per appearance, in milliseconds.
-// Run under Wine; not a test.
-
-#include <windows.h>
-#include <gdiplus.h>
+// Times full paints and texture builds per appearance, in milliseconds, on
+// the platform's canvas: GDI+ under Wine, Cairo on Linux. Not a test.
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +12,7 @@
 #include "panel/PanelPainter.h"
 #include "panel/PanelTexture.h"
 #include "plugin/Parameters.h"
+#include "tests/panel/BenchmarkTarget.h"
 
 namespace {
 
@@ -23,16 +21,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// This process's processor time (user and kernel) in milliseconds: on a
-// machine shared with other work it says more than the wall clock.
-double processMilliseconds()
-{
-    FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
-    const auto ticks = [](FILETIME t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;  // 100 ns ticks
 }
 
 struct Timing {
@@ -61,23 +49,12 @@ Timing timeRuns(int repeats, Work work)
 
 int main()
 {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
-        std::fprintf(stderr, "GDI+ did not start\n");
+    BenchmarkTarget* target = makeBenchmarkTarget();
+    if (target == nullptr) {
+        std::fprintf(stderr, "no paint target\n");
         return 1;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kPanelWidth;
-    info.bmiHeader.biHeight = -kPanelHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const CanvasTarget onTarget = canvasTargetOf(target);
 
     // Two snapshots that differ in every continuous value and the meter but
     // show the same switches, as while the oscillator runs and a knob moves;
@@ -101,24 +78,24 @@ int main()
     for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
         const int32_t other = (appearance + 1) % kAppearanceCount;
         PanelPainter painter;
-        painter.paint(CanvasTarget{ dc }, appearance, low.data(), 0.2);  // builds the texture and the layers
+        painter.paint(onTarget, appearance, low.data(), 0.2);  // builds the texture and the layers
         int run = 0;
         const Timing paint = timeRuns(repeats, [&] {
             ++run;
-            painter.paint(CanvasTarget{ dc }, appearance, snapshots[run % 2]->data(), 0.2 + 0.6 * (run % 2));
-            GdiFlush();
+            painter.paint(onTarget, appearance, snapshots[run % 2]->data(), 0.2 + 0.6 * (run % 2));
+            finishPaint(target);
         });
         const Timing switchPaint = timeRuns(repeats, [&] {
             ++run;
-            painter.paint(CanvasTarget{ dc }, appearance, toggles[run % 2]->data(), 0.5);
-            GdiFlush();
+            painter.paint(onTarget, appearance, toggles[run % 2]->data(), 0.5);
+            finishPaint(target);
         });
         // Each run changes the appearance twice, there and back.
         const Timing change = timeRuns(repeats, [&] {
-            painter.paint(CanvasTarget{ dc }, other, high.data(), 0.5);
-            GdiFlush();
-            painter.paint(CanvasTarget{ dc }, appearance, high.data(), 0.5);
-            GdiFlush();
+            painter.paint(onTarget, other, high.data(), 0.5);
+            finishPaint(target);
+            painter.paint(onTarget, appearance, high.data(), 0.5);
+            finishPaint(target);
         });
         const Timing texture = timeRuns(repeats, [&] { buildPanelTexture(appearance, pixels.data()); });
         painter.disposeTexture();
@@ -132,9 +109,6 @@ int main()
                 "new appearance: the first paint in another appearance (texture and layers rebuilt),\n"
                 "as the mean of two.\n");
 
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    Gdiplus::GdiplusShutdown(token);
+    disposeBenchmarkTarget(target);
     return 0;
 }

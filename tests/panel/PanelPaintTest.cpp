@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "panel/AppearancePalette.h"
@@ -62,28 +64,121 @@ TEST(PanelPaint, TextureShowsWhereNothingIsDrawn)
     }
 }
 
-TEST(PanelPaint, LitPresetShowsItsAmberIndicatorLine)
+// Points at least a pixel inside flat areas of every element, where any
+// platform must give the colours of the committed pictures of the Windows
+// panel (docs/), painted with the default values and the meter at 0.38.
+// Renderers may place a gradient's colours half a pixel apart, which moves a
+// steep one by a few levels.
+TEST(PanelPaint, FlatAreasHaveTheColoursOfTheCommittedPictures)
 {
-    for (int32_t program = 0; program < kProgramCount; ++program) {
-        SCOPED_TRACE(testing::Message() << "program=" << program);
-        const Picture picture = paintOnce(kAppearanceOriginal, kFactoryPrograms[program]);
-        for (int32_t p = 0; p < kProgramCount; ++p) {
-            SCOPED_TRACE(testing::Message() << "button=" << p);
-            // The indicator runs along y 153 from 4 pixels inside either end.
-            const int32_t x = 40 + 164 * p + 30;
-            const Rgb c = picture.rgb(x, 153);
-            const int32_t best = (std::max)(amberness(c), amberness(picture.rgb(x, 152)));
-            if (p == program) {
-                EXPECT_GT(best, 110);
-            } else {
-                EXPECT_LT(best, 20);
-            }
+    constexpr int32_t kTolerance = 4;
+    enum Shows : uint32_t { kKnobs = 1, kFaders = 2, kEither = kKnobs | kFaders };
+    struct Probe { const char* element; int32_t x, y; Shows shows; };
+    std::vector<Probe> probes = {
+        { "header plate", 400, 42, kEither },  // between two brushing lines
+        { "lit appearance button", 606, 52, kEither },
+        { "unlit appearance button", 695, 50, kEither },
+        { "lit preset", 48, 135, kEither },
+        { "unlit preset", 210, 135, kEither },
+        { "selector plate", 45, 405, kEither },
+        { "bypass housing", 722, 410, kEither },
+        { "pressed rocker half", 728, 421, kEither },
+        { "raised rocker half", 754, 421, kEither },
+        { "meter bezel", 563, 440, kEither },
+        { "meter face, top", 572, 396, kEither },
+        { "meter face, bottom", 678, 480, kEither },
+        { "footer, left", 60, 530, kEither },
+        { "footer, right", 840, 530, kEither },
+    };
+    const ParameterVector values = defaultParameterVector();
+    for (int32_t k = 0; k < kColumnCount; ++k) {
+        const auto x0 = static_cast<int32_t>(columnLeft(k)) + 52;
+        probes.push_back({ "readout window", x0 - 42, 361, kEither });
+        // The knob's face near its centre, across from the pointer.
+        const PanelPoint face = dialPoint(x0, 278.0, knobPointerAngle(values[k]) + 180.0, 4.0);
+        probes.push_back({ "knob face", static_cast<int32_t>(face.x), static_cast<int32_t>(face.y), kKnobs });
+        probes.push_back({ "fader track", x0 - 25, 244, kFaders });
+        // The handle's light upper part, left of its grip lines.
+        const auto handle = static_cast<int32_t>(std::floor(faderHandleHeight(240.0f, values[k])));
+        probes.push_back({ "fader handle", x0 - 16, handle - 8, kFaders });
+    }
+    const char* const files[] = { "panel-original.png", "panel-vintage.png", "panel-silver.png" };
+    for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
+        SCOPED_TRACE(kNames[appearance]);
+        const Picture committed = loadPng((std::string(TAMAROK_DOCS_DIR) + "/" + files[appearance]).c_str());
+        ASSERT_EQ(committed.pixels.size(), kTexturePixelCount) << "cannot read the committed picture";
+        const Picture picture = paintOnce(appearance, values, 0.38);
+        const Shows shown = appearance == kAppearanceSilver ? kFaders : kKnobs;
+        for (const Probe& p : probes) {
+            if ((p.shows & shown) == 0) continue;
+            SCOPED_TRACE(testing::Message() << p.element << " x=" << p.x << " y=" << p.y);
+            const Rgb a = picture.rgb(p.x, p.y);
+            const Rgb b = committed.rgb(p.x, p.y);
+            EXPECT_LE((std::max)({ std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue) }),
+                      kTolerance)
+                << std::hex << picture.at(p.x, p.y) << " against " << committed.at(p.x, p.y);
         }
     }
-    ParameterVector moved = kFactoryPrograms[2];
-    moved[kCentre] += 0.01;
-    const Picture none = paintOnce(kAppearanceOriginal, moved);
-    for (int32_t p = 0; p < kProgramCount; ++p) EXPECT_LT(amberness(none.rgb(40 + 164 * p + 30, 153)), 20) << p;
+}
+
+// Each readout's text stands in the middle of its window.
+TEST(PanelPaint, ReadoutsAreCentredInTheirWindows)
+{
+    for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
+        const Picture picture = paintOnce(appearance, defaultParameterVector());
+        for (int32_t k = 0; k < kColumnCount; ++k) {
+            SCOPED_TRACE(testing::Message() << kNames[appearance] << " column=" << k);
+            // The window's inside, x + 7 to x + 96 and y 344 to 363, is dark;
+            // the readout colours are light.
+            const auto x = static_cast<int32_t>(columnLeft(k));
+            int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN, ink = 0;
+            for (int32_t y = 344; y <= 363; ++y) {
+                for (int32_t px = x + 7; px <= x + 96; ++px) {
+                    if (picture.rgb(px, y).green < 120) continue;
+                    ++ink;
+                    left = (std::min)(left, px);
+                    right = (std::max)(right, px);
+                    top = (std::min)(top, y);
+                    bottom = (std::max)(bottom, y);
+                }
+            }
+            EXPECT_GT(ink, 40);
+            EXPECT_GT(right - left, 25);
+            EXPECT_NEAR(left + right, 2 * x + 104, 4);   // the middle of x + 5 to x + 99
+            EXPECT_NEAR(top + bottom, 342 + 367, 5);     // and of y 342 to 367
+        }
+    }
+}
+
+TEST(PanelPaint, LitPresetShowsItsAmberIndicatorLine)
+{
+    // An unlit cream "VINTAGE" plate is a little amber itself (about 44).
+    struct Look { int32_t appearance; int32_t unlitBelow; };
+    const Look looks[] = { { kAppearanceOriginal, 20 }, { kAppearanceVintage, 60 }, { kAppearanceSilver, 20 } };
+    for (const Look& look : looks) {
+        for (int32_t program = 0; program < kProgramCount; ++program) {
+            SCOPED_TRACE(testing::Message() << kNames[look.appearance] << " program=" << program);
+            const Picture picture = paintOnce(look.appearance, kFactoryPrograms[program]);
+            for (int32_t p = 0; p < kProgramCount; ++p) {
+                SCOPED_TRACE(testing::Message() << "button=" << p);
+                // The indicator runs along y 153 from 4 pixels inside either end.
+                const int32_t x = 40 + 164 * p + 30;
+                const Rgb c = picture.rgb(x, 153);
+                const int32_t best = (std::max)(amberness(c), amberness(picture.rgb(x, 152)));
+                if (p == program) {
+                    EXPECT_GT(best, 110);
+                } else {
+                    EXPECT_LT(best, look.unlitBelow);
+                }
+            }
+        }
+        ParameterVector moved = kFactoryPrograms[2];
+        moved[kCentre] += 0.01;
+        const Picture none = paintOnce(look.appearance, moved);
+        for (int32_t p = 0; p < kProgramCount; ++p) {
+            EXPECT_LT(amberness(none.rgb(40 + 164 * p + 30, 153)), look.unlitBelow) << kNames[look.appearance] << p;
+        }
+    }
 }
 
 TEST(PanelPaint, AppearanceButtonOfTheCurrentAppearanceIsLit)
@@ -145,13 +240,17 @@ TEST(PanelPaint, BypassSwitchShowsProcessingAndBypassed)
 
 TEST(PanelPaint, LampGlowsOnlyWhenLit)
 {
-    ParameterVector values = defaultParameterVector();
-    const Picture lit = paintOnce(kAppearanceOriginal, values);
-    values[kBypass] = 1.0;
-    const Picture dark = paintOnce(kAppearanceOriginal, values);
-    // Six translucent green discs up to radius 9 brighten the panel round the lamp.
-    EXPECT_GT(lit.rgb(801, 418).green, dark.rgb(801, 418).green);
-    EXPECT_EQ(lit.at(801, 422), dark.at(801, 422));
+    for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
+        SCOPED_TRACE(kNames[appearance]);
+        ParameterVector values = defaultParameterVector();
+        const Picture lit = paintOnce(appearance, values);
+        values[kBypass] = 1.0;
+        const Picture dark = paintOnce(appearance, values);
+        // Six translucent discs up to radius 9, green or amber, brighten the
+        // panel round the lamp.
+        EXPECT_GT(lit.rgb(801, 418).green, dark.rgb(801, 418).green);
+        EXPECT_EQ(lit.at(801, 422), dark.at(801, 422));
+    }
 }
 
 TEST(PanelPaint, MeterNeedleEndsWhereThePositionSays)
@@ -159,18 +258,21 @@ TEST(PanelPaint, MeterNeedleEndsWhereThePositionSays)
     struct Case { double position; double degrees; };
     const Case cases[] = { { 0.0, -62.0 }, { 0.5, 0.0 }, { 1.0, 62.0 }, { -3.0, -62.0 }, { 7.0, 62.0 } };
     const double probeAngles[] = { -62.0, 0.0, 62.0 };
-    for (const Case& c : cases) {
-        const Picture picture = paintOnce(kAppearanceOriginal, defaultParameterVector(), c.position);
-        for (double angle : probeAngles) {
-            SCOPED_TRACE(testing::Message() << "position=" << c.position << " probe angle=" << angle);
-            // Inside the scale (radius 42 to 47) and clear of the pivot cap.
-            const PanelPoint p = dialPoint(625.0, 455.0, angle, 38.0);
-            const int32_t best = picture.bestNear(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), redness);
-            EXPECT_EQ(best > 50, angle == c.degrees) << best;
-        }
-        // Straight up, the needle's end at radius 44 is at (625, 411).
-        if (c.degrees == 0.0) {
-            EXPECT_GT(picture.bestNear(625, 412, redness), 30);
+    for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
+        for (const Case& c : cases) {
+            const Picture picture = paintOnce(appearance, defaultParameterVector(), c.position);
+            for (double angle : probeAngles) {
+                SCOPED_TRACE(testing::Message() << kNames[appearance] << " position=" << c.position
+                                                << " probe angle=" << angle);
+                // Inside the scale (radius 42 to 47) and clear of the pivot cap.
+                const PanelPoint p = dialPoint(625.0, 455.0, angle, 38.0);
+                const int32_t best = picture.bestNear(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), redness);
+                EXPECT_EQ(best > 50, angle == c.degrees) << best;
+            }
+            // Straight up, the needle's end at radius 44 is at (625, 411).
+            if (c.degrees == 0.0) {
+                EXPECT_GT(picture.bestNear(625, 412, redness), 30) << kNames[appearance];
+            }
         }
     }
 }

@@ -57,6 +57,8 @@ Picture paintPanel(PanelPainter& painter, int32_t appearance, const ParameterVec
 // no layer kept from an earlier paint.
 Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position);
 bool savePng(const Picture& picture, const char* path);
+// The picture in a panel-sized PNG file; no pixels when it cannot be read.
+Picture loadPng(const char* path);
 // Width and height in pixels of one line of text as the canvas draws it.
 struct TextExtent {
     int32_t width, height;

@@ -118,6 +118,27 @@ bool savePng(const Picture& picture, const char* path)
     return bitmap.Save(widePath.c_str(), &png->Clsid, nullptr) == Gdiplus::Ok;
 }
 
+Picture loadPng(const char* path)
+{
+    Picture picture;
+    const std::wstring widePath(path, path + std::strlen(path));
+    Gdiplus::Bitmap bitmap(widePath.c_str());
+    if (bitmap.GetLastStatus() != Gdiplus::Ok || bitmap.GetWidth() != UINT(kPanelWidth) ||
+        bitmap.GetHeight() != UINT(kPanelHeight)) {
+        return picture;
+    }
+    Gdiplus::BitmapData data{};
+    Gdiplus::Rect all(0, 0, kPanelWidth, kPanelHeight);
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return picture;
+    picture.pixels.resize(kTexturePixelCount);
+    for (int32_t y = 0; y < kPanelHeight; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+        for (int32_t x = 0; x < kPanelWidth; ++x) picture.pixels[size_t{ kPanelWidth } * y + x] = row[x] & 0x00FFFFFFu;
+    }
+    bitmap.UnlockBits(&data);
+    return picture;
+}
+
 TextExtent measureText(const char* text, int32_t size, bool bold, const char* face)
 {
     const HDC dc = CreateCompatibleDC(nullptr);

@@ -1,0 +1,356 @@
+// The editor on Linux: a child window inside the host's X11 window, on an X
+// connection of the editor's own, served by a thread of its own that reads
+// the pointer, repaints what changed and repaints everything every 100 ms, so
+// the panel never freezes in a host that seldom calls effEditIdle. The paint
+// is put together off screen and reaches the window in one copy.
+//
+// Only that thread touches the connection while the editor is open; the
+// host's thread opens it before the thread starts and closes it after the
+// thread has ended.
+
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "editor/EditorWindow.h"
+#include "editor/PointerRules.h"
+#include "plugin/PluginInstance.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the desktop names no double-click time.
+constexpr unsigned long kDefaultDoubleClickMs = 400;
+constexpr unsigned long kLongestDoubleClickMs = 5000;
+// The second click of a double click lands within this many pixels of the
+// first, each way.
+constexpr int kDoubleClickSlopPixels = 4;
+// X window ids are 29-bit numbers; anything wider is no window.
+constexpr uintptr_t kLargestWindowId = 0x1FFFFFFFu;
+
+constexpr unsigned int kLeftButton = Button1;
+constexpr unsigned int kWheelUpButton = Button4;
+constexpr unsigned int kWheelDownButton = Button5;
+
+constexpr long kEventMask =
+    ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | LeaveWindowMask | StructureNotifyMask;
+
+}  // namespace
+
+struct NativeWindow {
+    Display* display = nullptr;
+    Window window = 0;                    // 0 before creation and once destroyed
+    cairo_surface_t* surface = nullptr;   // draws on window
+    std::atomic<uint32_t> errorCount{ 0 };  // X errors on this connection so far
+    unsigned long doubleClickMs = kDefaultDoubleClickMs;
+
+    std::thread thread;
+    std::atomic<bool> stopping{ false };
+    int wakeRead = -1;  // a pipe whose write end wakes the thread for its end
+    int wakeWrite = -1;
+
+    // The thread's own state.
+    bool repaintPending = true;
+    bool pairOpen = false;  // the last left press may be the first of a double click
+    Time lastPressTime = 0;
+    int lastPressX = 0;
+    int lastPressY = 0;
+};
+
+namespace {
+
+// X reports a failed request to one handler for the whole process. Ours is
+// installed while any editor is open: it counts the errors on our own
+// connections, a window the host destroyed for instance, instead of letting
+// the default handler end the host, and hands every other connection's
+// errors to the handler that was there before.
+std::mutex gErrorHandlerMutex;
+std::vector<NativeWindow*> gOpenConnections;
+XErrorHandler gPreviousErrorHandler = nullptr;
+
+int countOurErrors(Display* display, XErrorEvent* event)
+{
+    XErrorHandler previous = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(gErrorHandlerMutex);
+        for (NativeWindow* native : gOpenConnections) {
+            if (native->display == display) {
+                native->errorCount.fetch_add(1);
+                return 0;
+            }
+        }
+        previous = gPreviousErrorHandler;
+    }
+    return previous != nullptr ? previous(display, event) : 0;
+}
+
+void watchErrors(NativeWindow& native)
+{
+    const std::lock_guard<std::mutex> lock(gErrorHandlerMutex);
+    if (gOpenConnections.empty()) gPreviousErrorHandler = XSetErrorHandler(countOurErrors);
+    gOpenConnections.push_back(&native);
+}
+
+// After the connection has closed: its last errors arrive while it closes.
+void stopWatchingErrors(NativeWindow& native)
+{
+    const std::lock_guard<std::mutex> lock(gErrorHandlerMutex);
+    const auto found = std::find(gOpenConnections.begin(), gOpenConnections.end(), &native);
+    if (found != gOpenConnections.end()) gOpenConnections.erase(found);
+    if (!gOpenConnections.empty()) return;
+    // The host's handler goes back in, unless someone has put another in
+    // since ours, which stays then. Ours must never outlive this library.
+    const XErrorHandler current = XSetErrorHandler(gPreviousErrorHandler);
+    if (current != countOurErrors) XSetErrorHandler(current);
+    gPreviousErrorHandler = nullptr;
+}
+
+// The desktop's double-click time, as X resources name it, or the default.
+unsigned long doubleClickTime(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr) return kDefaultDoubleClickMs;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr) return kDefaultDoubleClickMs;
+    unsigned long ms = kDefaultDoubleClickMs;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(database, "tamarok84.multiClickTime", "Tamarok84.MultiClickTime", &type, &value) &&
+        value.addr != nullptr) {
+        const long parsed = std::strtol(value.addr, nullptr, 10);
+        if (parsed > 0 && static_cast<unsigned long>(parsed) <= kLongestDoubleClickMs) ms = static_cast<unsigned long>(parsed);
+    }
+    XrmDestroyDatabase(database);
+    return ms;
+}
+
+void paintWindow(EditorWindow& editor)
+{
+    NativeWindow& native = *editor.native;
+    cairo_t* cr = cairo_create(native.surface);
+    editor.paintPanel(CanvasTarget{ cr });
+    cairo_destroy(cr);
+    cairo_surface_flush(native.surface);
+    XFlush(native.display);
+}
+
+// A left press is a double click when it follows the last one soon enough
+// and close enough; a third press starts anew.
+bool isSecondClick(NativeWindow& native, const XButtonEvent& press)
+{
+    const bool second = native.pairOpen && press.time - native.lastPressTime <= native.doubleClickMs &&
+                        std::abs(press.x - native.lastPressX) <= kDoubleClickSlopPixels &&
+                        std::abs(press.y - native.lastPressY) <= kDoubleClickSlopPixels;
+    native.pairOpen = !second;
+    native.lastPressTime = press.time;
+    native.lastPressX = press.x;
+    native.lastPressY = press.y;
+    return second;
+}
+
+void handleEvent(EditorWindow& editor, const XEvent& event)
+{
+    NativeWindow& native = *editor.native;
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.count == 0) native.repaintPending = true;
+        return;
+    case ButtonPress: {
+        const XButtonEvent& press = event.xbutton;
+        if (press.button == kLeftButton) {
+            if (isSecondClick(native, press)) {
+                editor.doubleClick(press.x, press.y);
+            } else {
+                editor.press(press.x, press.y);
+            }
+        } else if (press.button == kWheelUpButton || press.button == kWheelDownButton) {
+            // One notch per press; the horizontal wheel (buttons 6 and 7) turns nothing.
+            const auto delta = static_cast<int32_t>(kWheelDeltaPerNotch);
+            editor.wheel(press.x, press.y, press.button == kWheelUpButton ? delta : -delta);
+        }
+        return;
+    }
+    case ButtonRelease:
+        if (event.xbutton.button == kLeftButton) editor.endDrag();
+        return;
+    case MotionNotify: editor.dragStep(event.xmotion.y, (event.xmotion.state & ShiftMask) != 0); return;
+    case LeaveNotify:
+        // The pointer is taken from us mid-drag, by another client's grab or
+        // because our window stopped being viewable: the release will never
+        // come. (After a release outside the window the gesture has already
+        // ended, and this finds nothing to end.)
+        if (event.xcrossing.mode == NotifyGrab || event.xcrossing.mode == NotifyUngrab) editor.captureLost();
+        return;
+    case DestroyNotify:
+        // The host destroyed its window, and ours with it, before closing the
+        // editor. End an open gesture now, while the host still hears it, and
+        // draw no more.
+        if (event.xdestroywindow.window != native.window) return;
+        editor.endDrag();
+        native.window = 0;
+        return;
+    default: return;
+    }
+}
+
+void runEditorThread(EditorWindow* editor)
+{
+    NativeWindow& native = *editor->native;
+    const auto period = std::chrono::milliseconds(kRepaintPeriodMs);
+    auto nextTimer = Clock::now() + period;
+
+    while (!native.stopping.load()) {
+        while (XPending(native.display) > 0) {
+            XEvent event;
+            XNextEvent(native.display, &event);
+            handleEvent(*editor, event);
+        }
+        if (Clock::now() >= nextTimer) {
+            // During a drag every step repaints by itself.
+            if (editor->dragIndex < 0) native.repaintPending = true;
+            nextTimer = Clock::now() + period;
+        }
+        if (native.repaintPending && native.window != 0) {
+            native.repaintPending = false;
+            paintWindow(*editor);
+        }
+
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTimer - Clock::now());
+        pollfd waiting[2] = { { ConnectionNumber(native.display), POLLIN, 0 }, { native.wakeRead, POLLIN, 0 } };
+        poll(waiting, 2, static_cast<int>(std::clamp<int64_t>(wait.count(), 0, kRepaintPeriodMs)));
+    }
+}
+
+// Everything the editor made, in reverse order; safe on a half-made one.
+void destroyNative(NativeWindow* native)
+{
+    if (native->surface != nullptr) cairo_surface_destroy(native->surface);
+    native->surface = nullptr;
+    if (native->display != nullptr) {
+        if (native->window != 0) XDestroyWindow(native->display, native->window);
+        native->window = 0;
+        XCloseDisplay(native->display);
+        stopWatchingErrors(*native);
+        native->display = nullptr;
+    }
+    for (int fd : { native->wakeRead, native->wakeWrite }) {
+        if (fd >= 0) close(fd);
+    }
+    delete native;
+}
+
+// Connects, checks the host's window and makes ours in it; false when any of
+// it fails, an X error included.
+bool createWindow(NativeWindow& native, Window parent)
+{
+    native.display = XOpenDisplay(nullptr);
+    if (native.display == nullptr) return false;
+    watchErrors(native);
+
+    XWindowAttributes parentAttributes{};
+    if (XGetWindowAttributes(native.display, parent, &parentAttributes) == 0) return false;
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;  // the paint covers every pixel; a background would only flicker
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = kEventMask;
+    native.window = XCreateWindow(native.display, parent, 0, 0, kEditorWidth, kEditorHeight, 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+    XMapWindow(native.display, native.window);
+    XSync(native.display, False);
+    if (native.errorCount.load() != 0) return false;
+
+    native.surface =
+        cairo_xlib_surface_create(native.display, native.window, parentAttributes.visual, kEditorWidth, kEditorHeight);
+    native.doubleClickMs = doubleClickTime(native.display);
+
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    native.wakeRead = wake[0];
+    native.wakeWrite = wake[1];
+    return cairo_surface_status(native.surface) == CAIRO_STATUS_SUCCESS;
+}
+
+void stopThread(NativeWindow& native)
+{
+    if (!native.thread.joinable()) return;
+    native.stopping.store(true);
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t written = write(native.wakeWrite, &wake, 1);
+    native.thread.join();
+}
+
+}  // namespace
+
+void EditorWindow::repaintLater()
+{
+    native->repaintPending = true;
+}
+
+// X gives the window every move and the release of a button pressed in it
+// until the release, wherever the pointer goes: the capture is implicit.
+void EditorWindow::capturePointer() {}
+void EditorWindow::releasePointer() {}
+
+bool openEditor(PluginInstance& instance, void* parentWindow)
+{
+    const auto parent = reinterpret_cast<uintptr_t>(parentWindow);
+    if (parent == 0 || parent > kLargestWindowId) return false;
+    instance.closeEditor();
+
+    auto* editor = new (std::nothrow) EditorWindow{};
+    auto* native = new (std::nothrow) NativeWindow{};
+    if (!editor || !native) {
+        delete editor;
+        delete native;
+        return false;
+    }
+    editor->owner = &instance;
+    editor->native = native;
+    if (!createWindow(*native, static_cast<Window>(parent))) {
+        destroyNative(native);
+        delete editor;
+        return false;
+    }
+    try {
+        native->thread = std::thread(runEditorThread, editor);
+    } catch (const std::system_error&) {
+        destroyNative(native);
+        delete editor;
+        return false;
+    }
+    instance.editor = editor;
+    return true;
+}
+
+void PluginInstance::closeEditor()
+{
+    EditorWindow* open = editor;
+    if (!open) return;
+    editor = nullptr;
+
+    stopThread(*open->native);
+    // A gesture still open ends here, on the host's thread, as the host
+    // closes the editor.
+    open->endDrag();
+    open->painter.disposeTexture();
+    open->painter.releasePixels();
+    destroyNative(open->native);
+    delete open;
+}

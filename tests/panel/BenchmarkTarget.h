@@ -1,0 +1,22 @@
+#pragma once
+// What the panel benchmark paints on: a panel-sized 32-bit picture in memory
+// such as a window's paint hands over, with whatever the platform must have
+// running for it. BenchmarkTargetGdiplus.cpp makes a device context on a DIB
+// section with GDI+ started, BenchmarkTargetCairo.cpp a Cairo context on an
+// image surface.
+
+#include "panel/Canvas.h"
+
+struct BenchmarkTarget;
+
+// Null when it cannot be made.
+BenchmarkTarget* makeBenchmarkTarget();
+// Every painter must have let go of its images before this.
+void disposeBenchmarkTarget(BenchmarkTarget* target);
+CanvasTarget canvasTargetOf(BenchmarkTarget* target);
+// Returns once everything drawn on the target is there.
+void finishPaint(BenchmarkTarget* target);
+
+// This process's processor time (user and kernel) in milliseconds: on a
+// machine shared with other work it says more than the wall clock.
+double processMilliseconds();
