@@ -11,6 +11,10 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// TAMAROK_PLUGIN_ARGUMENT ("PLUGIN.dll", "PLUGIN.so") and TAMAROK_PLUGIN_KIND
+// ("DLL", "library") come from the build: the texts name the platform's own
+// plug-in files.
+
 // `line` holds the arguments after the command's name.
 using CommandEntry = int (*)(CommandLine& line);
 

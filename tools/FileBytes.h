@@ -1,6 +1,6 @@
 #pragma once
 // Whole files as bytes, for the state chunks a user keeps between runs, and
-// the text of the last Windows error for one-line messages.
+// the text of the last system error for one-line messages.
 
 #include <string>
 #include <vector>
@@ -9,5 +9,6 @@
 bool readFileBytes(const std::string& path, size_t maxBytes, std::vector<unsigned char>& bytes, std::string& error);
 bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
 
-// GetLastError as one line of text, without the system's line break.
-std::string lastWindowsErrorText();
+// The last system error (GetLastError on Windows, errno elsewhere) as one
+// line of text, without the system's line break.
+std::string lastSystemErrorText();

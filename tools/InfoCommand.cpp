@@ -172,7 +172,7 @@ void printPrograms(const PluginHost& host)
 }  // namespace
 
 const char kInfoUsage[] =
-    "info PLUGIN.dll [options]\n"
+    "info " TAMAROK_PLUGIN_ARGUMENT " [options]\n"
     "Shows what a host's scan of the plug-in sees: names, vendor, version, unique ID,\n"
     "flags, inputs and outputs, every parameter and the programs. The options set the\n"
     "instance up first, so the tables show the result.\n"

@@ -1,11 +1,6 @@
 // tamarok-host: a small VST 2.4 host on the command line. It loads a plug-in
-// DLL the way a DAW does, shows what a host's scan sees and renders audio
+// library the way a DAW does, shows what a host's scan sees and renders audio
 // files through it.
-
-#ifndef NOMINMAX
-#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
-#endif
-#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +9,7 @@
 #include <string>
 
 #include "tools/Commands.h"
+#include "tools/LibraryLoader.h"
 #include "tools/StateOptions.h"
 
 namespace {
@@ -41,7 +37,7 @@ const Command* findCommand(const char* name)
 
 void printOverview(std::FILE* stream)
 {
-    std::fputs("tamarok-host: loads a VST 2.4 plug-in DLL as a host does.\n\ncommands:\n", stream);
+    std::fputs("tamarok-host: loads a VST 2.4 plug-in " TAMAROK_PLUGIN_KIND " as a host does.\n\ncommands:\n", stream);
     for (const Command& command : kCommands) {
         const char* end = std::strchr(command.usage, '\n');
         const int length = end ? static_cast<int>(end - command.usage) : static_cast<int>(std::strlen(command.usage));
@@ -66,9 +62,7 @@ int reportUsageError(const char* command, const std::string& message)
 
 int main(int argc, char** argv)
 {
-    // A plug-in that fails to load must give our one-line message, not a
-    // dialog box waiting for a click.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    quietLibraryLoadFailures();
 
     if (argc < 2) {
         printOverview(stderr);

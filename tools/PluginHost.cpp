@@ -1,15 +1,10 @@
 #include "tools/PluginHost.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "tools/CommandLine.h"
-#include "tools/FileBytes.h"
+#include "tools/LibraryLoader.h"
 
 namespace {
 
@@ -50,18 +45,13 @@ std::string askText(const PluginHost& host, int32_t opcode, int32_t index)
 bool PluginHost::open(const std::string& path, std::string& error)
 {
     close();
-    // A bare file name would send LoadLibrary through the system folders
-    // first; the full path loads exactly the file the user named.
-    char fullPath[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, fullPath, nullptr);
-    HMODULE module = (length > 0 && length < MAX_PATH) ? LoadLibraryA(fullPath) : LoadLibraryA(path.c_str());
-    if (!module) {
-        const std::string reason = lastWindowsErrorText();
+    std::string reason;
+    library = loadLibraryFile(path, reason);
+    if (!library) {
         error = path + ": cannot load (" + reason + ")";
         return false;
     }
-    library = module;
-    const auto entry = reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
+    const auto entry = reinterpret_cast<PluginEntry>(findLibrarySymbol(library, "VSTPluginMain"));
     if (!entry) {
         close();
         error = path + ": not a VST 2.4 plug-in (no VSTPluginMain export)";
@@ -87,7 +77,7 @@ void PluginHost::close()
 {
     if (effect) dispatch(effClose);
     effect = nullptr;
-    if (library) FreeLibrary(static_cast<HMODULE>(library));
+    if (library) unloadLibrary(library);
     library = nullptr;
 }
 

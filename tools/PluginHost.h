@@ -1,7 +1,8 @@
 #pragma once
-// A VST 2.4 plug-in DLL loaded the way a host loads it: LoadLibrary, the
-// VSTPluginMain export, one instance driven through its AEffect header. The
-// plug-in is a black box here: nothing but the published binary interface.
+// A VST 2.4 plug-in library loaded the way a host loads it: LoadLibrary or
+// dlopen, the VSTPluginMain export, one instance driven through its AEffect
+// header. The plug-in is a black box here: nothing but the published binary
+// interface.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,7 @@
 #include "plugin/VstAbi.h"
 
 struct PluginHost {
-    void* library = nullptr;  // HMODULE
+    void* library = nullptr;  // HMODULE, or what dlopen returned
     AEffect* effect = nullptr;
 
     PluginHost() = default;
@@ -18,7 +19,7 @@ struct PluginHost {
     PluginHost& operator=(const PluginHost&) = delete;
     ~PluginHost() { close(); }
 
-    // Loads the DLL and makes one instance, then sends effOpen. On failure
+    // Loads the library and makes one instance, then sends effOpen. On failure
     // `error` is one line naming the file and the reason.
     bool open(const std::string& path, std::string& error);
     // effClose, then the library is released. Safe to call twice.

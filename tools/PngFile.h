@@ -1,6 +1,6 @@
 #pragma once
-// Pictures saved as PNG files through the system's own encoder (GDI+), so a
-// screenshot needs no image library of ours.
+// Pictures saved as PNG files through an encoder the platform already has:
+// GDI+ on Windows, Cairo on Linux, so a screenshot needs no image code of ours.
 
 #include <cstdint>
 #include <string>

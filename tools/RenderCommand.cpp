@@ -100,7 +100,8 @@ bool parseSettings(CommandLine& line, RenderSettings& settings, std::string& err
     }
     const size_t expected = settings.generate ? 2 : 3;
     if (positional.size() != expected) {
-        error = settings.generate ? "expected PLUGIN.dll OUT.wav with --generate" : "expected PLUGIN.dll IN.wav OUT.wav";
+        error = settings.generate ? "expected " TAMAROK_PLUGIN_ARGUMENT " OUT.wav with --generate"
+                                   : "expected " TAMAROK_PLUGIN_ARGUMENT " IN.wav OUT.wav";
         return false;
     }
     settings.pluginPath = positional.front();
@@ -199,7 +200,8 @@ bool render(const PluginHost& host, const RenderSettings& settings, const WavAud
         host.dispatch(effSetProcessPrecision, 0, kVstProcessPrecision32);
         host.dispatch(effMainsChanged, 0, 1);
         host.dispatch(effStartProcess);
-        audioThread = std::thread([&] {
+        // `replacing` by value: the thread runs on after this block ends.
+        audioThread = std::thread([&, replacing] {
             renderBlocks<float>(effect, replacing ? effect->processReplacing : effect->process, !replacing, input,
                                 output, blockFrames);
         });
@@ -213,7 +215,7 @@ bool render(const PluginHost& host, const RenderSettings& settings, const WavAud
 }  // namespace
 
 const char kRenderUsage[] =
-    "render PLUGIN.dll (IN.wav | --generate noise|saw) OUT.wav [options]\n"
+    "render " TAMAROK_PLUGIN_ARGUMENT " (IN.wav | --generate noise|saw) OUT.wav [options]\n"
     "Plays the input through the plug-in, as a host does during playback, and writes\n"
     "what comes out. Nothing is written when anything goes wrong.\n"
     "options:\n"

@@ -1,13 +1,15 @@
 #pragma once
-// WAV files read and written through the platform's RIFF functions (winmm
-// mmio*): 16- and 24-bit integer PCM and 32-bit float, any channel count.
-// Samples are held as doubles in [-1, 1], one vector per channel.
+// WAV files: 16- and 24-bit integer PCM and 32-bit float, any channel
+// count, the same chunks read and written on every platform. Windows goes
+// through its own RIFF functions (winmm mmio*, WavFileMmio.cpp), Linux through
+// libsndfile (WavFileSndfile.cpp). Samples are held as doubles in [-1, 1],
+// one vector per channel.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class SampleFormat { pcm16, pcm24, float32 };
+#include "tools/WavFormat.h"
 
 struct WavAudio {
     uint32_t sampleRate = 44100;
@@ -16,10 +18,6 @@ struct WavAudio {
 
     size_t frameCount() const { return channels.empty() ? 0 : channels[0].size(); }
 };
-
-// Names as the command line spells them: "pcm16", "pcm24", "float".
-const char* sampleFormatName(SampleFormat format);
-bool sampleFormatFromName(const std::string& name, SampleFormat& format);
 
 // On failure `error` is one line naming the file and the reason, and `audio`
 // is left as it was.

@@ -4,21 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
-#endif
-#include <windows.h>
-
 #include <algorithm>
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
-
 #include <string>
 #include <vector>
 
+#include "tests/tools/PngReader.h"
 #include "tests/tools/ToolProcess.h"
 
 namespace {
@@ -29,51 +19,26 @@ ToolRun runEditorCommand(std::vector<std::string> arguments)
     return runTool(arguments);
 }
 
-struct Png {
-    UINT width = 0;
-    UINT height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
-    uint32_t at(UINT x, UINT y) const { return pixels[y * width + x]; }
-};
-
-// Read back through GDI+'s own decoder.
-Png readPng(const std::wstring& path)
-{
-    Png png;
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return png;
-    {
-        Gdiplus::Bitmap bitmap(path.c_str());
-        if (bitmap.GetLastStatus() == Gdiplus::Ok) {
-            png.width = bitmap.GetWidth();
-            png.height = bitmap.GetHeight();
-            for (UINT y = 0; y < png.height; ++y) {
-                for (UINT x = 0; x < png.width; ++x) {
-                    Gdiplus::Color colour;
-                    bitmap.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &colour);
-                    png.pixels.push_back(colour.GetValue() & 0xFFFFFFu);
-                }
-            }
-        }
-    }
-    Gdiplus::GdiplusShutdown(token);
-    return png;
-}
-
 }  // namespace
 
 TEST(EditorCommand, SavesThePanelInTheAppearanceAskedFor)
 {
-    DeleteFileA("editor-original.png");
-    DeleteFileA("editor-silver.png");
+    removeFile("editor-original.png");
+    removeFile("editor-silver.png");
     const ToolRun original = runEditorCommand({ "--appearance", "0", "--png", "editor-original.png" });
+    // A plug-in build whose editor does not open yet answers effEditOpen with
+    // 0; the command must then fail cleanly, and there is no picture to check.
+    if (original.err == "tamarok-host editor: " + pluginPath() + ": opened no editor\n") {
+        EXPECT_EQ(original.exitCode, 1u);
+        EXPECT_FALSE(exists("editor-original.png"));
+        GTEST_SKIP() << "this build's editor does not open (effEditOpen answered 0); the command failed cleanly";
+    }
     ASSERT_EQ(original.exitCode, 0u) << original.err;
     const ToolRun silver = runEditorCommand({ "--appearance", "2", "--png", "editor-silver.png", "--wait", "0" });
     ASSERT_EQ(silver.exitCode, 0u) << silver.err;
 
-    const Png a = readPng(L"editor-original.png");
-    const Png b = readPng(L"editor-silver.png");
+    const PngPicture a = readPng("editor-original.png");
+    const PngPicture b = readPng("editor-silver.png");
     ASSERT_EQ(a.width, 900u);
     ASSERT_EQ(a.height, 560u);
     ASSERT_EQ(b.width, 900u);
@@ -82,11 +47,18 @@ TEST(EditorCommand, SavesThePanelInTheAppearanceAskedFor)
     const auto brightness = [](uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); };
     EXPECT_LT(brightness(a.at(380, 45)), 3u * 128u);
     EXPECT_GT(brightness(b.at(380, 45)), 3u * 128u);
+
+    // A picture with nowhere to go: one line, and no file.
+    const std::string unwritable = "no-such-folder" + kPathSeparator + "editor-never.png";
+    const ToolRun lost = runEditorCommand({ "--png", unwritable });
+    EXPECT_EQ(lost.exitCode, 1u);
+    EXPECT_EQ(lost.err, "tamarok-host editor: " + unwritable + ": cannot write\n");
+    EXPECT_FALSE(exists(unwritable));
 }
 
 TEST(EditorCommand, MistakesEndInOneLineAndNoFile)
 {
-    struct Case { std::vector<std::string> arguments; DWORD exitCode; const char* message; };
+    struct Case { std::vector<std::string> arguments; uint32_t exitCode; const char* message; };
     const Case cases[] = {
         { {}, 2u, "tamarok-host editor: no picture file named (--png FILE) (see 'tamarok-host help editor')\n" },
         { { "--png", "editor-never.png", "--appearance", "3" }, 2u,
@@ -94,8 +66,6 @@ TEST(EditorCommand, MistakesEndInOneLineAndNoFile)
         { { "--png", "editor-never.png", "--wait", "soon" }, 2u,
           "tamarok-host editor: --wait takes milliseconds from 0 to 60000, not soon (see 'tamarok-host help editor')\n" },
         { { "--png", "editor-never.png", "--program", "Nothing" }, 1u, nullptr },
-        { { "--png", "no-such-folder\\editor-never.png" }, 1u,
-          "tamarok-host editor: no-such-folder\\editor-never.png: cannot write\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.arguments.size() << " arguments, exit " << c.exitCode);

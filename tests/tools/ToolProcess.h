@@ -1,51 +1,46 @@
 #pragma once
-// tamarok-host.exe run as its own process, as a user runs it: the tool and the
-// DLL sit beside the test program, and what the tool prints lands in files.
-
-#ifndef NOMINMAX
-#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
-#endif
-#include <windows.h>
+// tamarok-host run as its own process, as a user runs it: the tool and the
+// plug-in sit beside the test program, and what the tool prints lands in
+// files. Starting the process is the platform's part (ToolProcessWin32.cpp,
+// ToolProcessLinux.cpp); the build names the files (TOOLS_TEST_*_FILE).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
-// The folder this test program runs from, where the build puts the DLL and
-// the tool too (under a multi-configuration generator the working folder is
-// its parent).
-inline std::string binFolder()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
+// The folder this test program runs from, where the build puts the plug-in
+// and the tool too, with a separator at the end.
+std::string binFolder();
 
 inline std::string hostProgram()
 {
-    return binFolder() + "tamarok-host.exe";
-}
-
-inline std::string quoted(const std::string& text)
-{
-    std::string result(1, '"');
-    result += text;
-    result += '"';
-    return result;
+    return binFolder() + TOOLS_TEST_HOST_FILE;
 }
 
 inline std::string pluginPath()
 {
-    return binFolder() + "Tamarok84.dll";
+    return binFolder() + TOOLS_TEST_PLUGIN_FILE;
 }
 
+// A library that loads but has no VSTPluginMain.
+inline std::string notAPluginPath()
+{
+    return binFolder() + TOOLS_TEST_NOT_A_PLUGIN_FILE;
+}
+
+// The tool names files back as it was given them, so the tests build paths
+// with the platform's own separator.
+inline const std::string kPathSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
 struct ToolRun {
-    DWORD exitCode = 0xFFFFFFFF;
+    uint32_t exitCode = 0xFFFFFFFF;
     std::string out;
     std::string err;
 };
@@ -66,51 +61,34 @@ inline std::string readToolText(const std::string& path)
 
 inline bool exists(const std::string& path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+inline void removeFile(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }
 
 // Each test works in a folder of its own, so ctest may run them side by side.
 inline std::string workFolder()
 {
     const std::string folder = std::string("tool-test-") + testing::UnitTest::GetInstance()->current_test_info()->name();
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder + "\\";
+    std::error_code ignored;
+    std::filesystem::create_directory(folder, ignored);
+    return folder + kPathSeparator;
 }
 
-// The tool's output goes to files rather than pipes: nothing to drain while
-// it runs.
-inline ToolRun runTool(const std::vector<std::string>& arguments)
+// Where one run's output goes: files in the work folder rather than pipes,
+// nothing to drain while it runs. Each run has files of its own: under Wine,
+// a process that the first window of a run starts inherits that run's
+// handles and keeps its files open.
+inline std::string nextRunFiles()
 {
-    const std::string folder = workFolder();
-    const std::string outPath = folder + "stdout.txt", errPath = folder + "stderr.txt";
-    SECURITY_ATTRIBUTES inheritable{ sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::string commandLine = quoted(hostProgram());
-    for (const std::string& word : arguments) {
-        commandLine += ' ';
-        commandLine += word.find(' ') == std::string::npos ? word : quoted(word);
-    }
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    ToolRun run;
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 120000);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    } else {
-        ADD_FAILURE() << "could not start tamarok-host.exe";
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-    run.out = readToolText(outPath);
-    run.err = readToolText(errPath);
-    return run;
+    static int runs = 0;
+    return workFolder() + "run-" + std::to_string(++runs) + "-";
 }
+
+// Runs the tool with `arguments` and waits for it (two minutes at most).
+ToolRun runTool(const std::vector<std::string>& arguments);

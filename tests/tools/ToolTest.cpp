@@ -1,13 +1,9 @@
-// tamarok-host.exe run as a user runs it, as its own process under Wine: what
-// it writes, that it drives the DLL exactly as a host would, and a one-line
-// error with a non-zero exit and no output for everything that goes wrong.
+// tamarok-host run as a user runs it, as its own process (under Wine in the
+// Windows build): what it writes, that it drives the plug-in exactly as a
+// host would, and a one-line error with a non-zero exit and no output for
+// everything that goes wrong.
 
 #include <gtest/gtest.h>
-
-#ifndef NOMINMAX
-#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
-#endif
-#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +28,7 @@ WavAudio readOutput(const std::string& path)
 }
 
 // What a host that plays `input` through a fresh instance in blocks hears,
-// computed here through the DLL directly.
+// computed here through the plug-in directly.
 template <typename Sample>
 std::vector<std::vector<double>> playDirectly(const DllInstance& instance, const WavAudio& input, size_t blockFrames)
 {
@@ -211,7 +207,7 @@ TEST(Tool, EveryFailureIsOneLineANonZeroExitAndNoOutput)
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return arguments;
     };
-    struct Case { const char* name; std::vector<std::string> arguments; DWORD exitCode; std::string message; };
+    struct Case { const char* name; std::vector<std::string> arguments; uint32_t exitCode; std::string message; };
     const Case cases[] = {
         { "missing input", { "render", pluginPath(), folder + "missing.wav", out }, 1,
           folder + "missing.wav: file not found" },
@@ -229,13 +225,14 @@ TEST(Tool, EveryFailureIsOneLineANonZeroExitAndNoOutput)
         { "missing state", with({ "--load-state", folder + "missing.bin" }), 1, folder + "missing.bin: cannot open" },
         { "missing plug-in", { "render", folder + "missing.dll", "--generate", "saw", out }, 1,
           folder + "missing.dll: cannot load" },
-        { "not a plug-in", { "render", hostProgram(), "--generate", "saw", out }, 1,
-          "tamarok-host.exe: not a VST 2.4 plug-in (no VSTPluginMain export)" },
-        { "state folder missing", with({ "--save-state", folder + "none\\state.bin" }), 1,
-          folder + "none\\state.bin: cannot create" },
+        { "not a plug-in", { "render", notAPluginPath(), "--generate", "saw", out }, 1,
+          TOOLS_TEST_NOT_A_PLUGIN_FILE ": not a VST 2.4 plug-in (no VSTPluginMain export)" },
+        { "state folder missing", with({ "--save-state", folder + "none" + kPathSeparator + "state.bin" }), 1,
+          folder + "none" + kPathSeparator + "state.bin: cannot create" },
         { "unknown option", with({ "--frobnicate" }), 2, "unknown option --frobnicate" },
         { "value outside [0, 1]", with({ "--param", "Rate=2" }), 2, "--param Rate=2: the value must be" },
-        { "no output named", { "render", pluginPath(), "--generate", "saw" }, 2, "expected PLUGIN.dll OUT.wav" },
+        { "no output named", { "render", pluginPath(), "--generate", "saw" }, 2,
+          "expected " TAMAROK_PLUGIN_ARGUMENT " OUT.wav" },
         { "unknown format", with({ "--format", "mp3" }), 2, "--format mp3: the formats are" },
         { "unknown signal", { "render", pluginPath(), "--generate", "pink", out }, 2, "--generate pink" },
         { "resampling asked for", { "render", pluginPath(), folder + "44100.wav", out, "--rate", "48000" }, 1,
@@ -244,8 +241,8 @@ TEST(Tool, EveryFailureIsOneLineANonZeroExitAndNoOutput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileA(out.c_str());
-        DeleteFileA(state.c_str());
+        removeFile(out);
+        removeFile(state);
         const ToolRun run = runTool(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, "");

@@ -1,17 +1,14 @@
-// The tool's WAV files through winmm's RIFF functions: each format written and
-// read back, headers as other programs expect them, layouts other writers
-// produce, and a one-line reason for every file it cannot read.
+// The tool's WAV files, through winmm's RIFF functions on Windows and
+// libsndfile on Linux: each format written and read back, headers as other
+// programs expect them, layouts other writers produce, and a one-line reason
+// for every file it cannot read.
 
 #include <gtest/gtest.h>
-
-#ifndef NOMINMAX
-#define NOMINMAX  // MSVC's <windows.h> would otherwise make min and max macros
-#endif
-#include <windows.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -98,10 +95,15 @@ Bytes readBytes(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string testFile(const char* name)
+// The reader and writer name files back as given; paths take the platform's
+// own separator.
+const std::string kPathSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
+std::string testFile(const std::string& name)
 {
-    CreateDirectoryA("wav-file-test", nullptr);
-    return std::string("wav-file-test\\") + name;
+    std::error_code ignored;
+    std::filesystem::create_directory("wav-file-test", ignored);
+    return "wav-file-test" + kPathSeparator + name;
 }
 
 }  // namespace
@@ -275,8 +277,9 @@ TEST(WavFile, FailedWriteLeavesNoFileBehind)
     WavAudio audio;
     audio.channels.assign(2, std::vector<double>(10, 0.0));
     std::string error;
-    const std::string path = testFile("no-such-folder\\out.wav");
+    const std::string path = testFile("no-such-folder" + kPathSeparator + "out.wav");
     EXPECT_FALSE(writeWavFile(path, audio, error));
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
-    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    std::error_code ignored;
+    EXPECT_FALSE(std::filesystem::exists(path, ignored));
 }

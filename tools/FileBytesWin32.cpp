@@ -5,7 +5,7 @@
 #endif
 #include <windows.h>
 
-std::string lastWindowsErrorText()
+std::string lastSystemErrorText()
 {
     const DWORD code = GetLastError();
     char buffer[512] = {};
@@ -26,7 +26,7 @@ bool readFileBytes(const std::string& path, size_t maxBytes, std::vector<unsigne
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        const std::string reason = lastWindowsErrorText();
+        const std::string reason = lastSystemErrorText();
         error = path + ": cannot open (" + reason + ")";
         return false;
     }
@@ -42,7 +42,7 @@ bool readFileBytes(const std::string& path, size_t maxBytes, std::vector<unsigne
     if (ok && !content.empty())
         ok = ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got, nullptr) != 0 &&
              got == content.size();
-    if (!ok) error = path + ": read failed (" + lastWindowsErrorText() + ")";
+    if (!ok) error = path + ": read failed (" + lastSystemErrorText() + ")";
     CloseHandle(file);
     if (ok) bytes = std::move(content);
     return ok;
@@ -52,7 +52,7 @@ bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& b
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        const std::string reason = lastWindowsErrorText();
+        const std::string reason = lastSystemErrorText();
         error = path + ": cannot create (" + reason + ")";
         return false;
     }
@@ -60,10 +60,10 @@ bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& b
     bool ok = bytes.empty() ||
               (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
                written == bytes.size());
-    if (!ok) error = path + ": write failed (" + lastWindowsErrorText() + ")";
+    if (!ok) error = path + ": write failed (" + lastSystemErrorText() + ")";
     ok = CloseHandle(file) != 0 && ok;
     if (!ok) {
-        if (error.empty()) error = path + ": write failed (" + lastWindowsErrorText() + ")";
+        if (error.empty()) error = path + ": write failed (" + lastSystemErrorText() + ")";
         DeleteFileA(path.c_str());
     }
     return ok;

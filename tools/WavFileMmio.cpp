@@ -9,70 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
-#include <limits>
 
 namespace {
-
-constexpr uint16_t kWaveFormatPcm = 1;
-constexpr uint16_t kWaveFormatIeeeFloat = 3;
-constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
-constexpr size_t kPlainFmtBytes = 16;
-constexpr size_t kExtendedFmtBytes = 18;     // with cbSize, required for non-PCM formats
-constexpr size_t kExtensibleFmtBytes = 40;   // WAVEFORMATEXTENSIBLE
-constexpr size_t kMaxChannels = 64;
-// An extensible format's sub-format GUID is the plain format tag followed by
-// these fixed 14 bytes.
-constexpr uint8_t kSubFormatGuidTail[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
-
-struct FormatLayout {
-    SampleFormat format;
-    const char* name;
-    uint16_t formatTag;
-    uint16_t bitsPerSample;
-};
-
-constexpr FormatLayout kFormatLayouts[] = {
-    // format                 name     formatTag              bitsPerSample
-    { SampleFormat::pcm16,   "pcm16", kWaveFormatPcm,        16 },
-    { SampleFormat::pcm24,   "pcm24", kWaveFormatPcm,        24 },
-    { SampleFormat::float32, "float", kWaveFormatIeeeFloat,  32 },
-};
-
-const FormatLayout& layoutOf(SampleFormat format)
-{
-    for (const FormatLayout& layout : kFormatLayouts)
-        if (layout.format == format) return layout;
-    return kFormatLayouts[0];
-}
-
-size_t bytesPerSample(SampleFormat format)
-{
-    return layoutOf(format).bitsPerSample / 8;
-}
-
-uint16_t readU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t readU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void writeU16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void writeU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 double decodeSample(const uint8_t* p, SampleFormat format)
 {
@@ -94,14 +32,6 @@ double decodeSample(const uint8_t* p, SampleFormat format)
     return 0.0;
 }
 
-// Full scale is +-2^(bits-1); the positive end stops one step short.
-int32_t toInteger(double v, double fullScale)
-{
-    if (std::isnan(v)) return 0;
-    const double scaled = std::round(std::clamp(v, -1.0, 1.0) * fullScale);
-    return static_cast<int32_t>(std::min(scaled, fullScale - 1.0));
-}
-
 void encodeSample(double v, SampleFormat format, uint8_t* p)
 {
     switch (format) {
@@ -114,10 +44,7 @@ void encodeSample(double v, SampleFormat format, uint8_t* p)
         return;
     }
     case SampleFormat::float32: {
-        // A finite double beyond float's range has no float to become; it
-        // saturates instead.
-        constexpr double kLargestFloat = std::numeric_limits<float>::max();
-        const float f = static_cast<float>(std::isfinite(v) ? std::clamp(v, -kLargestFloat, kLargestFloat) : v);
+        const float f = toFloatSample(v);
         std::memcpy(p, &f, sizeof f);
         return;
     }
@@ -155,77 +82,7 @@ bool fail(std::string& error, const std::string& path, const std::string& reason
     return false;
 }
 
-struct FmtFields {
-    uint16_t formatTag = 0;
-    uint16_t channelCount = 0;
-    uint32_t sampleRate = 0;
-    uint16_t blockAlign = 0;
-    uint16_t bitsPerSample = 0;
-};
-
-// Reads the fmt chunk's fields and matches them to one of the formats we
-// handle; `reason` says why when none fits.
-bool parseFmt(const uint8_t* bytes, size_t size, FmtFields& fields, SampleFormat& format, std::string& reason)
-{
-    if (size < kPlainFmtBytes) {
-        reason = "fmt chunk too short";
-        return false;
-    }
-    fields.formatTag = readU16(bytes);
-    fields.channelCount = readU16(bytes + 2);
-    fields.sampleRate = readU32(bytes + 4);
-    fields.blockAlign = readU16(bytes + 12);
-    fields.bitsPerSample = readU16(bytes + 14);
-
-    uint16_t tag = fields.formatTag;
-    if (tag == kWaveFormatExtensible) {
-        if (size < kExtensibleFmtBytes || std::memcmp(bytes + 26, kSubFormatGuidTail, sizeof kSubFormatGuidTail) != 0) {
-            reason = "unsupported extensible sub-format";
-            return false;
-        }
-        tag = readU16(bytes + 24);
-    }
-    const FormatLayout* match = nullptr;
-    for (const FormatLayout& layout : kFormatLayouts)
-        if (layout.formatTag == tag && layout.bitsPerSample == fields.bitsPerSample) match = &layout;
-    if (!match) {
-        reason = "unsupported sample format (format tag " + std::to_string(tag) + ", " +
-                 std::to_string(fields.bitsPerSample) + " bits); 16- and 24-bit PCM and 32-bit float are supported";
-        return false;
-    }
-    if (fields.channelCount == 0 || fields.channelCount > kMaxChannels) {
-        reason = "unsupported channel count " + std::to_string(fields.channelCount);
-        return false;
-    }
-    if (fields.sampleRate == 0) {
-        reason = "sample rate is 0";
-        return false;
-    }
-    if (fields.blockAlign != fields.channelCount * (match->bitsPerSample / 8)) {
-        reason = "block alignment " + std::to_string(fields.blockAlign) + " does not match the sample format";
-        return false;
-    }
-    format = match->format;
-    return true;
-}
-
 }  // namespace
-
-const char* sampleFormatName(SampleFormat format)
-{
-    return layoutOf(format).name;
-}
-
-bool sampleFormatFromName(const std::string& name, SampleFormat& format)
-{
-    for (const FormatLayout& layout : kFormatLayouts) {
-        if (name == layout.name) {
-            format = layout.format;
-            return true;
-        }
-    }
-    return false;
-}
 
 bool readWavFile(const std::string& path, WavAudio& audio, std::string& error)
 {
@@ -321,14 +178,9 @@ bool writeWavFile(const std::string& path, const WavAudio& audio, std::string& e
     ok = mmioCreateChunk(file, &riff, MMIO_CREATERIFF) == MMSYSERR_NOERROR;
 
     const bool isFloat = layout.formatTag != kWaveFormatPcm;
-    uint8_t fmtBytes[kExtendedFmtBytes] = {};
-    writeU16(fmtBytes, layout.formatTag);
-    writeU16(fmtBytes + 2, static_cast<uint32_t>(channelCount));
-    writeU32(fmtBytes + 4, audio.sampleRate);
-    writeU32(fmtBytes + 8, static_cast<uint32_t>(audio.sampleRate * blockAlign));
-    writeU16(fmtBytes + 12, static_cast<uint32_t>(blockAlign));
-    writeU16(fmtBytes + 14, layout.bitsPerSample);
-    writeChunk(mmioFOURCC('f', 'm', 't', ' '), fmtBytes, isFloat ? kExtendedFmtBytes : kPlainFmtBytes);
+    uint8_t fmtBytes[kExtendedFmtBytes];
+    const size_t fmtSize = makeFmt(audio.format, channelCount, audio.sampleRate, fmtBytes);
+    writeChunk(mmioFOURCC('f', 'm', 't', ' '), fmtBytes, fmtSize);
     if (isFloat) {
         // Non-PCM formats carry their length in frames in a fact chunk.
         uint8_t factBytes[4];
