@@ -1,9 +1,10 @@
-// Timings under Wine, in ns per frame, printed one per line as
-// "<subject> <scenario> <ns per frame>":
-// - dll: Tamarok84.dll loaded and driven through VSTPluginMain and
-//   processReplacing, as a host drives it;
-// - reference: the literal per-sample voice of the tests, built with mingw
-//   and its C runtime's pow, exp, log and tan;
+// Timings of the plug-in library as a host drives it, in ns per frame,
+// printed one per line as "<subject> <scenario> <ns per frame>": built for
+// Windows as dll_timing and run under Wine, built for Linux as so_timing.
+// - plugin: Tamarok84.dll or Tamarok84.so loaded and driven through
+//   VSTPluginMain and processReplacing, as a host drives it;
+// - reference: the literal per-sample voice of the tests, built with the
+//   platform's compiler and its C runtime's pow, exp, log and tan;
 // - sse2: this program's own static copy of the plug-in's code, linked with
 //   the AVX2 choice turned off (BaselineOnly.cpp): the SSE2 path.
 // Each figure is taken as bench/BenchScenarios.h describes.
@@ -57,12 +58,12 @@ double timeReference(Scenario scenario)
 int main()
 {
     if (!pluginEntry()) {
-        std::fprintf(stderr, "dll_timing: Tamarok84.dll or its VSTPluginMain not found\n");
+        std::fprintf(stderr, "%s\n", pluginLoadError().c_str());
         return 1;
     }
     for (Scenario scenario : kScenarios) {
-        DllInstance dll;
-        std::printf("dll %s %.2f\n", scenarioName(scenario), timeEffect(dll.effect, scenario));
+        DllInstance library;
+        std::printf("plugin %s %.2f\n", scenarioName(scenario), timeEffect(library.effect, scenario));
 
         AEffect* linked = createPluginInstance(RecordingHost::callback);
         std::printf("sse2 %s %.2f\n", scenarioName(scenario), timeEffect(linked, scenario));

@@ -6,8 +6,10 @@
 #   the shipped plug-in (and its SSE2 path alone), and the peer, the
 #   AutoFilter of Debian's caps package loaded through its LADSPA descriptor;
 # - under Wine: the DLL through VSTPluginMain, its SSE2 path, the reference;
+# - natively: the Linux plug-in, Tamarok84.so, through VSTPluginMain;
 # then the ratios to the peer, and the validator's subnormal-tail measurement;
-# last, the editor's panel under Wine: full paints and texture builds in ms.
+# last, the editor's panel, under Wine (GDI+) and natively (Cairo): full
+# paints and texture builds in ms.
 # Each figure counts, for every 93 ms window of the signal, the least time of
 # seven passes (bench/BenchScenarios.h), which keeps it steady on a machine
 # shared with other work. Not a test.
@@ -18,7 +20,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$ROOT/scripts/install-dependencies.sh" caps ladspa-sdk
 
 cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$NATIVE_BUILD" -j "$JOBS" --target voice_benchmark voice_benchmark_sse2 subnormal_tail
+cmake --build "$NATIVE_BUILD" -j "$JOBS" --target voice_benchmark voice_benchmark_sse2 subnormal_tail so_timing \
+    panel_benchmark
 cmake -S "$ROOT" -B "$WINDOWS_BUILD" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$WINDOWS_BUILD" -j "$JOBS" --target dll_timing subnormal_tail panel_benchmark
@@ -31,6 +34,9 @@ echo "== Native (Google Benchmark)"
 "$NATIVE_BUILD/bin/voice_benchmark_sse2" --benchmark_filter=shippedPlugin \
     --benchmark_out="$RESULTS/native-sse2.csv" --benchmark_out_format=csv
 
+echo "== The Linux plug-in natively"
+"$NATIVE_BUILD/bin/so_timing" | tee "$RESULTS/so.txt"
+
 echo "== Under Wine"
 start_wine_session
 (cd "$WINDOWS_BUILD/bin" && wine ./dll_timing.exe) | tr -d '\r' | tee "$RESULTS/wine.txt"
@@ -39,8 +45,9 @@ start_wine_session
 native() {
     awk -F, -v key="$2/$3/" 'index($1, key) { print $NF }' "$RESULTS/$1"
 }
-wine_figure() {
-    awk -v subject="$1" -v scenario="$2" '$1 == subject && $2 == scenario { print $3 }' "$RESULTS/wine.txt"
+# A figure of a timing program's table: its file, subject and scenario.
+timing_figure() {
+    awk -v subject="$2" -v scenario="$3" '$1 == subject && $2 == scenario { print $3 }' "$RESULTS/$1"
 }
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'
@@ -49,19 +56,20 @@ ratio() {
 echo
 echo "== ns per frame, and the ratio to the peer"
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores; $(wine --version)"
-printf '%-11s %10s %10s %10s %10s | %10s %10s %10s | %8s %8s %8s\n' scenario \
-    reference shipped sse2 peer "dll(wine)" "sse2(wine)" "ref(wine)" dll/peer sse2/peer ship/peer
+printf '%-11s %10s %10s %10s %10s | %10s %10s %10s | %10s | %8s %8s %8s %8s\n' scenario \
+    reference shipped sse2 peer "dll(wine)" "sse2(wine)" "ref(wine)" "so" dll/peer sse2/peer ship/peer so/dll
 for scenario in steady automation silence; do
     reference=$(native native.csv referenceVoice "$scenario")
     shipped=$(native native.csv shippedPlugin "$scenario")
     sse2=$(native native-sse2.csv shippedPlugin "$scenario")
     peer=$(native native.csv peerAutoFilter "$scenario")
-    dll=$(wine_figure dll "$scenario")
-    wineSse2=$(wine_figure sse2 "$scenario")
-    wineReference=$(wine_figure reference "$scenario")
-    printf '%-11s %10.2f %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f | %8s %8s %8s\n' "$scenario" \
-        "$reference" "$shipped" "$sse2" "$peer" "$dll" "$wineSse2" "$wineReference" \
-        "$(ratio "$dll" "$peer")" "$(ratio "$wineSse2" "$peer")" "$(ratio "$shipped" "$peer")"
+    dll=$(timing_figure wine.txt plugin "$scenario")
+    wineSse2=$(timing_figure wine.txt sse2 "$scenario")
+    wineReference=$(timing_figure wine.txt reference "$scenario")
+    so=$(timing_figure so.txt plugin "$scenario")
+    printf '%-11s %10.2f %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f | %10.2f | %8s %8s %8s %8s\n' "$scenario" \
+        "$reference" "$shipped" "$sse2" "$peer" "$dll" "$wineSse2" "$wineReference" "$so" \
+        "$(ratio "$dll" "$peer")" "$(ratio "$wineSse2" "$peer")" "$(ratio "$shipped" "$peer")" "$(ratio "$so" "$dll")"
 done
 
 echo
@@ -72,3 +80,5 @@ echo "== Subnormal tail (validator's measurement), native then under Wine"
 echo
 echo "== Panel: full paints and texture builds under Wine (target: paint <= 10 ms, texture <= 50 ms)"
 (cd "$WINDOWS_BUILD/bin" && wine ./panel_benchmark.exe) | tr -d '\r'
+echo "== Panel: the same with Cairo, natively (target: paint <= 10 ms)"
+"$NATIVE_BUILD/bin/panel_benchmark"

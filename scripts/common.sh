@@ -18,9 +18,9 @@ configure_and_build() {
     cmake --build "$WINDOWS_BUILD" -j "$JOBS"
 }
 
-# One X display and one persistent Wine server for the whole run: each Wine
-# start then costs a fraction of a second instead of seconds.
-start_wine_session() {
+# One virtual X display for the whole run, unless one is given: the Linux
+# editor's tests and the Windows programs under Wine open windows on it.
+start_display() {
     if [ -z "${DISPLAY:-}" ]; then
         local display=":$((90 + RANDOM % 100))"
         Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -28,17 +28,26 @@ start_wine_session() {
         export DISPLAY="$display"
         sleep 1
     fi
+    trap stop_session EXIT
+}
+
+# One persistent Wine server for the rest of the run: each Wine start then
+# costs a fraction of a second instead of seconds.
+start_wine_session() {
+    start_display
     mkdir -p "$WINEPREFIX"
     wineserver -p >/dev/null 2>&1 </dev/null &
     wineboot -i >/dev/null 2>&1 || true
-    trap stop_wine_session EXIT
+    WINE_STARTED=1
 }
 
 # Waits until the Wine server and the display are gone: whatever runs next
 # (a chroot being unmounted, another session) finds nothing of them holding on.
-stop_wine_session() {
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
+stop_session() {
+    if [ -n "${WINE_STARTED:-}" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+        wineserver -w >/dev/null 2>&1 || true
+    fi
     if [ -n "${XVFB_PID:-}" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds everything, then plays a
 # generated sawtooth chord through the plug-in with the command-line host
-# (under Wine), takes pictures of the editor and of the sound, and leaves the
-# results in out/.
+# (the DLL under Wine, and the Linux .so natively), takes pictures of both
+# editors and of the sound, and leaves the results in out/.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -57,6 +57,26 @@ if command -v sox >/dev/null 2>&1; then
     done
 fi
 
+echo "== The Linux plug-in: the same renders through Tamarok84.so, and its editor"
+LINUX_HOST="$NATIVE_BUILD/bin/tamarok-host"
+SO="$NATIVE_BUILD/bin/Tamarok84.so"
+mkdir -p "$OUT/linux"
+"$LINUX_HOST" info "$SO" >linux/info.txt
+for program in Sweep Pedal Fast Rise Fall; do
+    "$LINUX_HOST" render "$SO" --generate saw --seconds 6 "linux/$program.wav" --program "$program"
+    # The same samples as the DLL's, bit for bit.
+    if cmp -s <(sox "$program.wav" -t f32 -) <(sox "linux/$program.wav" -t f32 -); then
+        echo "linux/$program.wav: the same samples as $program.wav"
+    else
+        echo "linux/$program.wav: differs from $program.wav"
+    fi
+done
+appearance=0
+for look in original vintage silver; do
+    "$LINUX_HOST" editor "$SO" --appearance "$appearance" --png "linux/editor-$look.png"
+    appearance=$((appearance + 1))
+done
+
 echo
 echo "Everything is in $OUT:"
-ls -l "$OUT"
+ls -l "$OUT" "$OUT/linux"

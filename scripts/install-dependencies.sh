@@ -12,7 +12,13 @@ packages=(
     libbenchmark-dev             # native benchmarks
     clang libclang-rt-14-dev     # sanitizers and fuzzing
     sox                          # spectrograms and an independent WAV reader
-    fonts-liberation             # metric-compatible Arial for the panel under Wine
+    fonts-liberation             # metric-compatible Arial and Consolas for both panels
+    pkg-config libcairo2-dev libx11-dev  # the Linux panel and editor
+    libxtst-dev libxres-dev      # XTest pointer events and X client resources in the editor tests
+    libsndfile1-dev              # WAV files in the Linux host tool
+    libxdamage-dev               # the Linux host tool waits for the editor's paint before its picture
+    x11-utils                    # xwininfo and xprop for looking at editor windows
+    ardour jackd2                # a real Linux host for the .so, headless, on a dummy JACK engine
     "$@"
 )
 

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test: the native suite, the native suite
-# under sanitizers, then the Windows suite under Wine with a virtual display.
+# Builds both targets and runs every test: the native suite (the Linux
+# plug-in, its editor on a virtual display, and the plug-in in Ardour), the
+# native suite under sanitizers, then the Windows suite under Wine, and last
+# the Linux and Windows plug-ins rendering the same input side by side.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$ROOT/scripts/install-dependencies.sh"
 configure_and_build
+start_display
 
+# Tests labelled wine need the Windows build running under Wine; they run
+# once it does, below.
 echo "== Native tests"
-ctest --test-dir "$NATIVE_BUILD" -j "$JOBS" --output-on-failure
+ctest --test-dir "$NATIVE_BUILD" -j "$JOBS" --output-on-failure -LE wine
 
 # The platform-free code again under AddressSanitizer + UndefinedBehaviorSanitizer
 # and under ThreadSanitizer, with clang.
@@ -21,8 +26,10 @@ for sanitizer in address,undefined thread; do
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTAMAROK_SANITIZE="$sanitizer" -DTAMAROK_FUZZ="$fuzz" >/dev/null
     cmake --build "$dir" -j "$JOBS"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1 \
-        ctest --test-dir "$dir" -j "$JOBS" --output-on-failure
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        LSAN_OPTIONS=suppressions="$ROOT/tests/lsan-suppressions.txt" \
+        TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/tsan-suppressions.txt" \
+        ctest --test-dir "$dir" -j "$JOBS" --output-on-failure -LE "wine|thirdparty"
 done
 
 # Each fuzzer for a bounded time, starting from the corpus kept in the
@@ -43,3 +50,6 @@ done
 echo "== Windows tests under Wine"
 start_wine_session
 ctest --test-dir "$WINDOWS_BUILD" -j "$JOBS" --output-on-failure --timeout 600
+
+echo "== The Linux plug-in against the Windows plug-in"
+ctest --test-dir "$NATIVE_BUILD" --output-on-failure -L wine
