@@ -158,15 +158,6 @@ void Canvas::drawArc(float x, float y, float width, float height, float startDeg
     graphicsOf(*this).DrawArc(&pen, x, y, width, height, startDegrees, sweepDegrees);
 }
 
-void Canvas::drawDialLine(float x0, float y0, double angleDegrees, double r1, double r2, uint32_t colour,
-                          float penWidth)
-{
-    const PanelPoint inner = dialPoint(x0, y0, angleDegrees, r1);
-    const PanelPoint outer = dialPoint(x0, y0, angleDegrees, r2);
-    drawLine(static_cast<float>(inner.x), static_cast<float>(inner.y), static_cast<float>(outer.x),
-             static_cast<float>(outer.y), colour, penWidth);
-}
-
 void Canvas::drawImage(CanvasImage* image, float x, float y, float width, float height)
 {
     graphicsOf(*this).DrawImage(&image->bitmap, x, y, width, height);

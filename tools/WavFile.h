@@ -26,3 +26,7 @@ bool readWavFile(const std::string& path, WavAudio& audio, std::string& error);
 // Integer formats clip at full scale and write NaN as silence. On failure the
 // partly written file is removed.
 bool writeWavFile(const std::string& path, const WavAudio& audio, std::string& error);
+
+// Why audio cannot go into a WAV file, checked before a writer opens one; null
+// when it can.
+const char* unwritableReason(const WavAudio& audio);

@@ -149,16 +149,12 @@ bool readWavFile(const std::string& path, WavAudio& audio, std::string& error)
 
 bool writeWavFile(const std::string& path, const WavAudio& audio, std::string& error)
 {
+    if (const char* reason = unwritableReason(audio)) return fail(error, path, reason);
     const size_t channelCount = audio.channels.size();
     const size_t frames = audio.frameCount();
-    if (channelCount == 0 || channelCount > kMaxChannels) return fail(error, path, "nothing to write");
-    for (const std::vector<double>& channel : audio.channels)
-        if (channel.size() != frames) return fail(error, path, "channels differ in length");
     const FormatLayout& layout = layoutOf(audio.format);
     const size_t sampleBytes = layout.bitsPerSample / 8;
     const size_t blockAlign = channelCount * sampleBytes;
-    // RIFF sizes are 32-bit; keep well clear of the limit with the headers.
-    if (frames > (0xFFFFFF00u - 1024u) / blockAlign) return fail(error, path, "too long for a WAV file");
 
     std::string reason;
     HMMIO file = openRiffFile(path, MMIO_CREATE | MMIO_WRITE, reason);

@@ -324,14 +324,10 @@ bool readWavFile(const std::string& path, WavAudio& audio, std::string& error)
 
 bool writeWavFile(const std::string& path, const WavAudio& audio, std::string& error)
 {
+    if (const char* reason = unwritableReason(audio)) return fail(error, path, reason);
     const size_t channelCount = audio.channels.size();
     const size_t frames = audio.frameCount();
-    if (channelCount == 0 || channelCount > kMaxChannels) return fail(error, path, "nothing to write");
-    for (const std::vector<double>& channel : audio.channels)
-        if (channel.size() != frames) return fail(error, path, "channels differ in length");
     const size_t blockAlign = channelCount * bytesPerSample(audio.format);
-    // RIFF sizes are 32-bit; keep well clear of the limit with the headers.
-    if (frames > (0xFFFFFF00u - 1024u) / blockAlign) return fail(error, path, "too long for a WAV file");
 
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0) return fail(error, path, openFailureReason(errno, path));

@@ -1,5 +1,7 @@
 #include "tools/WavFormat.h"
 
+#include "tools/WavFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -143,4 +145,16 @@ float toFloatSample(double v)
     // saturates instead.
     constexpr double kLargestFloat = std::numeric_limits<float>::max();
     return static_cast<float>(std::isfinite(v) ? std::clamp(v, -kLargestFloat, kLargestFloat) : v);
+}
+
+const char* unwritableReason(const WavAudio& audio)
+{
+    const size_t channelCount = audio.channels.size();
+    const size_t frames = audio.frameCount();
+    if (channelCount == 0 || channelCount > kMaxChannels) return "nothing to write";
+    for (const std::vector<double>& channel : audio.channels)
+        if (channel.size() != frames) return "channels differ in length";
+    // RIFF sizes are 32-bit; keep well clear of the limit with the headers.
+    if (frames > (0xFFFFFF00u - 1024u) / (channelCount * bytesPerSample(audio.format))) return "too long for a WAV file";
+    return nullptr;
 }

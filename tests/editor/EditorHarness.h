@@ -14,17 +14,9 @@
 
 #include "plugin/StateChunk.h"
 #include "plugin/VstAbi.h"
+#include "tests/editor/EditorExpectations.h"
 
 inline constexpr wchar_t kEditorClass[] = L"Tamarok84Editor_vst2";
-constexpr int kPanelWidth = 900;
-constexpr int kPanelHeight = 560;
-
-struct RecordedCall {
-    AEffect* effect;
-    int32_t opcode;
-    int32_t index;
-    float opt;
-};
 
 // The callback has no user pointer, so the record is one per process; every
 // editor test runs on its one thread.
@@ -130,11 +122,6 @@ struct HostWindow {
     }
 };
 
-// What a screen shows of a window: 900 x 560 ARGB words, top row first.
-struct Picture {
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kPanelWidth + x] & 0xFFFFFFu; }
-};
 
 // Reads what the window shows now; with `repaintFirst`, after a full paint.
 inline Picture capture(HWND window, bool repaintFirst = true)
@@ -164,14 +151,6 @@ inline Picture capture(HWND window, bool repaintFirst = true)
     return picture;
 }
 
-// Pixels that differ between two pictures inside a rectangle (inclusive).
-inline int changedPixels(const Picture& a, const Picture& b, int left, int top, int right, int bottom)
-{
-    int changed = 0;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) changed += a.at(x, y) != b.at(x, y) ? 1 : 0;
-    return changed;
-}
 
 // One instance with its editor open in a host window of its own, closed with
 // effClose at the end.
@@ -253,26 +232,3 @@ struct EditorSession {
         return mine;
     }
 };
-
-// A host call as a test expects it; `opt` is compared to a float's precision.
-struct ExpectedCall {
-    int32_t opcode;
-    int32_t index;
-    float opt;
-};
-
-inline void expectCalls(const std::vector<RecordedCall>& actual, const std::vector<ExpectedCall>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "call " << i);
-        EXPECT_EQ(actual[i].opcode, expected[i].opcode);
-        EXPECT_EQ(actual[i].index, expected[i].index);
-        EXPECT_NEAR(actual[i].opt, expected[i].opt, 1e-6);
-    }
-}
-
-inline ExpectedCall beginEdit(int32_t index) { return { audioMasterBeginEdit, index, 0.0f }; }
-inline ExpectedCall automate(int32_t index, double value) { return { audioMasterAutomate, index, static_cast<float>(value) }; }
-inline ExpectedCall endEdit(int32_t index) { return { audioMasterEndEdit, index, 0.0f }; }
-inline ExpectedCall updateDisplay() { return { audioMasterUpdateDisplay, 0, 0.0f }; }

@@ -23,17 +23,9 @@
 
 #include "plugin/StateChunk.h"
 #include "plugin/VstAbi.h"
+#include "tests/editor/EditorExpectations.h"
 #include "tests/support/PluginLibrary.h"
 
-constexpr int kPanelWidth = 900;
-constexpr int kPanelHeight = 560;
-
-struct RecordedCall {
-    AEffect* effect;
-    int32_t opcode;
-    int32_t index;
-    float opt;
-};
 
 struct CallRecord {
     std::mutex mutex;
@@ -144,12 +136,7 @@ struct HostWindow {
     }
 };
 
-// What a window shows: width x height words 0x00RRGGBB, top row first.
-struct Picture {
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kPanelWidth + x] & 0xFFFFFFu; }
-};
-
+// What a window shows now.
 inline Picture capture(Window window)
 {
     Picture picture;
@@ -165,13 +152,6 @@ inline Picture capture(Window window)
     return picture;
 }
 
-inline int changedPixels(const Picture& a, const Picture& b, int left, int top, int right, int bottom)
-{
-    int changed = 0;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) changed += a.at(x, y) != b.at(x, y) ? 1 : 0;
-    return changed;
-}
 
 inline AEffect* createEffect()
 {
@@ -310,29 +290,9 @@ struct EditorSession {
     }
 };
 
-struct ExpectedCall {
-    int32_t opcode;
-    int32_t index;
-    float opt;
-};
-
 // The calls the session's instance makes next are these and no more.
 inline void expectCalls(const EditorSession& session, const std::vector<ExpectedCall>& expected)
 {
     session.waitForCalls(expected.size());
-    const std::vector<RecordedCall> actual = session.takeCalls();
-    testing::Message seen;
-    for (const RecordedCall& call : actual) seen << " " << call.opcode << ":" << call.index << "=" << call.opt;
-    ASSERT_EQ(actual.size(), expected.size()) << "calls (opcode:index=opt):" << seen;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "call " << i);
-        EXPECT_EQ(actual[i].opcode, expected[i].opcode);
-        EXPECT_EQ(actual[i].index, expected[i].index);
-        EXPECT_NEAR(actual[i].opt, expected[i].opt, 1e-6);
-    }
+    expectCalls(session.takeCalls(), expected);
 }
-
-inline ExpectedCall beginEdit(int32_t index) { return { audioMasterBeginEdit, index, 0.0f }; }
-inline ExpectedCall automate(int32_t index, double value) { return { audioMasterAutomate, index, static_cast<float>(value) }; }
-inline ExpectedCall endEdit(int32_t index) { return { audioMasterEndEdit, index, 0.0f }; }
-inline ExpectedCall updateDisplay() { return { audioMasterUpdateDisplay, 0, 0.0f }; }
