@@ -11,6 +11,7 @@ packages=(
     googletest libgtest-dev      # GoogleTest sources, built for both targets
     libbenchmark-dev             # native benchmarks
     clang libclang-rt-14-dev     # sanitizers and fuzzing
+    llvm                         # llvm-symbolizer: the sanitizers name functions, and match suppressions by them
     sox                          # spectrograms and an independent WAV reader
     fonts-liberation             # metric-compatible Arial and Consolas for both panels
     pkg-config libcairo2-dev libx11-dev  # the Linux panel and editor
