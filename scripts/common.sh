@@ -19,11 +19,15 @@ configure_and_build() {
 }
 
 # One virtual X display for the whole run, unless one is given: the Linux
-# editor's tests and the Windows programs under Wine open windows on it.
+# editor's tests and the Windows programs under Wine open windows on it. An X
+# server resets itself whenever its last client leaves, and refuses
+# connections while it does; with tests coming and going that would fail the
+# next one to connect, so this one never resets.
 start_display() {
     if [ -z "${DISPLAY:-}" ]; then
         local display=":$((90 + RANDOM % 100))"
-        Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        mkdir -p "$ROOT/build"
+        Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$ROOT/build/xvfb.log" 2>&1 &
         XVFB_PID=$!
         export DISPLAY="$display"
         sleep 1
