@@ -34,12 +34,24 @@ echo "== Native (Google Benchmark)"
 "$NATIVE_BUILD/bin/voice_benchmark_sse2" --benchmark_filter=shippedPlugin \
     --benchmark_out="$RESULTS/native-sse2.csv" --benchmark_out_format=csv
 
-echo "== The Linux plug-in natively"
-"$NATIVE_BUILD/bin/so_timing" | tee "$RESULTS/so.txt"
-
-echo "== Under Wine"
+# The DLL under Wine and the Linux plug-in natively take turns, three rounds,
+# and each figure is the least of its rounds: a shared machine's speed drifts
+# over minutes, and the two are compared with each other.
+echo "== Under Wine, and the Linux plug-in natively, in turns"
 start_wine_session
-(cd "$WINDOWS_BUILD/bin" && wine ./dll_timing.exe) | tr -d '\r' | tee "$RESULTS/wine.txt"
+rm -f "$RESULTS/wine-rounds.txt" "$RESULTS/so-rounds.txt"
+for round in 1 2 3; do
+    (cd "$WINDOWS_BUILD/bin" && wine ./dll_timing.exe) | tr -d '\r' >>"$RESULTS/wine-rounds.txt"
+    "$NATIVE_BUILD/bin/so_timing" >>"$RESULTS/so-rounds.txt"
+done
+least() {
+    awk '{ key = $1 " " $2; if (!(key in best) || $3 < best[key]) best[key] = $3 }
+         END { for (key in best) print key, best[key] }' "$1" | sort >"$2"
+}
+least "$RESULTS/wine-rounds.txt" "$RESULTS/wine.txt"
+least "$RESULTS/so-rounds.txt" "$RESULTS/so.txt"
+sed 's/^/dll: /' "$RESULTS/wine.txt"
+sed 's/^/so: /' "$RESULTS/so.txt"
 
 # The ns_per_frame column (the last) of a benchmark's row.
 native() {
