@@ -195,6 +195,24 @@ TEST(KnurlColour, LitFromTheUpperLeftAndWarmerInVintage)
     }
 }
 
+// Column k shows parameter k: a caption swapped with another column's would
+// put a knob under the wrong name.
+TEST(LabelTables, CaptionsStandOverTheirParameters)
+{
+    struct Column { const char* caption; const char* subCaption; };
+    const Column columns[] = {
+        { "RATE", "P7 / BASE Hz" },       { "CENTRE", "P5 + P11 / VCF" }, { "DEPTH", "P9 / SWEEP" },
+        { "BLEND", "P2 / DRY-WET" },      { "RESONANCE", "DIGITAL Q *" }, { "INPUT", "P1 / LEVEL" },
+        { "OUTPUT", "P3 / GAIN" },
+    };
+    ASSERT_EQ(kColumnCount, 7);
+    for (int32_t k = 0; k < kColumnCount; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_STREQ(kColumnLabels[k].caption, columns[k].caption);
+        EXPECT_STREQ(kColumnLabels[k].subCaption, columns[k].subCaption);
+    }
+}
+
 TEST(LabelTables, TextsAsPrinted)
 {
     EXPECT_STREQ(kPresetLabels[2], "03  FAST");

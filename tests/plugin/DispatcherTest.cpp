@@ -154,6 +154,9 @@ TEST(Dispatcher, BypassRequestWritesTheBypassParameter)
     EXPECT_EQ(t.effect->getParameter(t.effect, kBypass), 0.0f);
     t.dispatch(effGetParamDisplay, kBypass, 0, text);
     EXPECT_STREQ(text, "Off");
+    // Some hosts say "on" with -1.
+    EXPECT_EQ(t.dispatch(effSetBypass, 0, -1), 1);
+    EXPECT_EQ(t.effect->getParameter(t.effect, kBypass), 1.0f);
     EXPECT_TRUE(RecordingHost::calls().empty());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -123,6 +124,17 @@ TEST(ParameterNames, CutToSevenCharactersAndZeroFilled)
         EXPECT_EQ(std::memcmp(buffer, c.bytes, 8), 0);
         EXPECT_EQ(buffer[8], 'x');  // nothing past the host's 8 bytes
     }
+
+    // No parameter there: 0, and the buffer untouched.
+    for (const int32_t opcode : { effGetParamName, effGetParamLabel }) {
+        for (const int32_t index : { 11, -1, INT32_MIN }) {
+            SCOPED_TRACE(testing::Message() << "opcode=" << opcode << " index=" << index);
+            char buffer[12];
+            std::memset(buffer, 'x', sizeof buffer);
+            EXPECT_EQ(t.dispatch(opcode, index, 0, buffer), 0);
+            EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'));
+        }
+    }
 }
 
 TEST(String2Parameter, ReadsPlainValuesLikeStrtod)
@@ -138,6 +150,14 @@ TEST(String2Parameter, ReadsPlainValuesLikeStrtod)
         { kBlend, "50 %", 1, 0.5 },
         { kWaveform, "1", 1, 0.5 },
         { kInput, "-24", 1, 0.0 },
+        // Inside the ranges of the linear parameters that do not start at 0:
+        // (x - minimum) / (maximum - minimum), worked out by hand.
+        { kInput, "0", 1, 24.0 / 36.0 },         // -24 to +12 dB
+        { kInput, "-6 dB", 1, 0.5 },
+        { kOutput, "0", 1, 0.8 },                // -24 to +6 dB
+        { kOutput, "-9", 1, 0.5 },
+        { kResonance, "3.25", 1, 0.5 },          // Q 0.5 to 6
+        { kResonance, "1.6", 1, 0.2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index=" << c.index << " text=" << c.text);

@@ -44,6 +44,61 @@ TEST(FactoryPrograms, SelectingLoadsValuesNameAndNumber)
     EXPECT_TRUE(RecordingHost::calls().empty());
 }
 
+TEST(FactoryPrograms, IndexedNamesAsAHostListsThem)
+{
+    TestInstance t;
+    const char* const names[] = { "Sweep", "Pedal", "Fast", "Rise", "Fall" };
+    for (int32_t index = 0; index < 5; ++index) {
+        SCOPED_TRACE(index);
+        char buffer[32];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(t.dispatch(effGetProgramNameIndexed, index, 0, buffer), 1);
+        EXPECT_STREQ(buffer, names[index]);
+    }
+    for (const int32_t index : { 5, -1 }) {
+        char buffer[32];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(t.dispatch(effGetProgramNameIndexed, index, 0, buffer), 0);
+        EXPECT_EQ(buffer[0], 'x');
+    }
+}
+
+// What each program is for, pinned apart from the table that defines them:
+// its switches and the values that give it its character, as a host reads
+// them after selecting it.
+TEST(FactoryPrograms, EachHasItsDocumentedCharacter)
+{
+    struct Case {
+        const char* name;
+        float waveform, mode, range;  // triangle 0, rising saw 0.5, falling saw 1; manual 0, LFO 1; x1 0, x10 1
+        float rate, depth, blend, resonance;
+    };
+    const Case cases[] = {
+        { "Sweep", 0.0f, 1.0f, 0.0f, 0.62f, 0.4f, 0.65f, 0.27f },
+        { "Pedal", 0.0f, 0.0f, 0.0f, 0.62f, 0.4f, 1.0f, 0.27f },   // manual, all filtered
+        { "Fast", 0.0f, 1.0f, 1.0f, 0.4f, 0.2f, 0.65f, 0.27f },    // the x10 range
+        { "Rise", 0.5f, 1.0f, 0.0f, 0.62f, 0.4f, 0.9f, 0.27f },    // rising saw
+        { "Fall", 1.0f, 1.0f, 0.0f, 0.62f, 0.6f, 0.65f, 0.7f },    // falling saw, deep and resonant
+    };
+    for (int32_t p = 0; p < 5; ++p) {
+        const Case& c = cases[p];
+        SCOPED_TRACE(c.name);
+        TestInstance t;
+        t.dispatch(effSetProgram, 0, p == 0 ? 1 : 0);  // away first, so that selecting p loads it
+        t.dispatch(effSetProgram, 0, p);
+        const auto value = [&](int32_t index) { return t.effect->getParameter(t.effect, index); };
+        EXPECT_EQ(value(kWaveform), c.waveform);
+        EXPECT_EQ(value(kMode), c.mode);
+        EXPECT_EQ(value(kRange), c.range);
+        EXPECT_EQ(value(kBypass), 0.0f);
+        EXPECT_EQ(value(kRate), c.rate);
+        EXPECT_EQ(value(kDepth), c.depth);
+        EXPECT_EQ(value(kBlend), c.blend);
+        EXPECT_EQ(value(kResonance), c.resonance);
+        EXPECT_EQ(value(kCentre), 0.5f);
+    }
+}
+
 TEST(FactoryPrograms, SelectingTheCurrentProgramChangesNothing)
 {
     TestInstance t;
