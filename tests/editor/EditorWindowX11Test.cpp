@@ -101,9 +101,10 @@ ServerCount serverCount()
     for (long i = 0; i < idCount; ++i) {
         if (XResGetClientPid(&ids[i]) != getpid()) continue;
         ++count.clients;
+        const auto& [id, length, value] = ids[i];  // the client, and what the server knows of it
         int types = 0;
         XResType* resources = nullptr;
-        if (XResQueryClientResources(testDisplay(), ids[i].spec.client, &types, &resources) == 0) continue;
+        if (XResQueryClientResources(testDisplay(), id.client, &types, &resources) == 0) continue;
         for (int t = 0; t < types; ++t) count.resources += resources[t].count;
         XFree(resources);
     }
