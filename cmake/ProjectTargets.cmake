@@ -21,3 +21,17 @@ function(tamarok_add_gtest target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 endfunction()
+
+# A Linux plug-in library as hosts load it: named exactly as given, showing
+# nothing but the entry points in its version script. The C++ runtime goes
+# inside, so it needs nothing a host's system may lack, and the script keeps
+# all of it local. Sanitizer and fuzzing builds leave the runtime shared, as
+# their own runtimes expect.
+function(tamarok_plugin_module target outputName exportsMap)
+    tamarok_target_defaults(${target})
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${outputName} LINK_DEPENDS ${exportsMap})
+    target_link_options(${target} PRIVATE -Wl,--version-script=${exportsMap})
+    if(NOT TAMAROK_SANITIZE AND NOT TAMAROK_FUZZ)
+        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -Wl,-z,defs)
+    endif()
+endfunction()

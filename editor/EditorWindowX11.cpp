@@ -6,7 +6,8 @@
 //
 // Only that thread touches the connection while the editor is open; the
 // host's thread opens it before the thread starts and closes it after the
-// thread has ended.
+// thread has ended. An editor served by the host (EditorServedByHost.h) has
+// no thread: the host's calls to serveEditor do the same work instead.
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -26,13 +27,14 @@
 #include <thread>
 #include <vector>
 
+#include "editor/EditorServedByHost.h"
 #include "editor/EditorWindow.h"
 #include "editor/PointerRules.h"
 #include "plugin/PluginInstance.h"
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
+
+namespace {
 
 // Where the desktop names no double-click time.
 constexpr unsigned long kDefaultDoubleClickMs = 400;
@@ -64,7 +66,9 @@ struct NativeWindow {
     int wakeRead = -1;  // a pipe whose write end wakes the thread for its end
     int wakeWrite = -1;
 
-    // The thread's own state.
+    // The state of whichever thread serves the window: the editor's own, or
+    // the host's through serveEditor.
+    Clock::time_point nextTimer{};
     bool repaintPending = true;
     bool pairOpen = false;  // the last left press may be the first of a double click
     Time lastPressTime = 0;
@@ -209,29 +213,33 @@ void handleEvent(EditorWindow& editor, const XEvent& event)
     }
 }
 
+// Reads every event that has arrived and repaints what is due: the whole
+// panel at every tick of the timer, and whatever an event asked for.
+void serveOnce(EditorWindow& editor)
+{
+    NativeWindow& native = *editor.native;
+    while (XPending(native.display) > 0) {
+        XEvent event;
+        XNextEvent(native.display, &event);
+        handleEvent(editor, event);
+    }
+    if (Clock::now() >= native.nextTimer) {
+        // During a drag every step repaints by itself.
+        if (editor.dragIndex < 0) native.repaintPending = true;
+        native.nextTimer = Clock::now() + std::chrono::milliseconds(kRepaintPeriodMs);
+    }
+    if (native.repaintPending && native.window != 0) {
+        native.repaintPending = false;
+        paintWindow(editor);
+    }
+}
+
 void runEditorThread(EditorWindow* editor)
 {
     NativeWindow& native = *editor->native;
-    const auto period = std::chrono::milliseconds(kRepaintPeriodMs);
-    auto nextTimer = Clock::now() + period;
-
     while (!native.stopping.load()) {
-        while (XPending(native.display) > 0) {
-            XEvent event;
-            XNextEvent(native.display, &event);
-            handleEvent(*editor, event);
-        }
-        if (Clock::now() >= nextTimer) {
-            // During a drag every step repaints by itself.
-            if (editor->dragIndex < 0) native.repaintPending = true;
-            nextTimer = Clock::now() + period;
-        }
-        if (native.repaintPending && native.window != 0) {
-            native.repaintPending = false;
-            paintWindow(*editor);
-        }
-
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTimer - Clock::now());
+        serveOnce(*editor);
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(native.nextTimer - Clock::now());
         pollfd waiting[2] = { { ConnectionNumber(native.display), POLLIN, 0 }, { native.wakeRead, POLLIN, 0 } };
         poll(waiting, 2, static_cast<int>(std::clamp<int64_t>(wait.count(), 0, kRepaintPeriodMs)));
     }
@@ -308,7 +316,11 @@ void EditorWindow::repaintLater()
 void EditorWindow::capturePointer() {}
 void EditorWindow::releasePointer() {}
 
-bool openEditor(PluginInstance& instance, void* parentWindow)
+namespace {
+
+// The editor's window in the host's, served by a thread of its own or by the
+// host's calls to serveEditor.
+bool openEditorWindow(PluginInstance& instance, void* parentWindow, bool ownThread)
 {
     const auto parent = reinterpret_cast<uintptr_t>(parentWindow);
     if (parent == 0 || parent > kLargestWindowId) return false;
@@ -328,15 +340,43 @@ bool openEditor(PluginInstance& instance, void* parentWindow)
         delete editor;
         return false;
     }
-    try {
-        native->thread = std::thread(runEditorThread, editor);
-    } catch (const std::system_error&) {
-        destroyNative(native);
-        delete editor;
-        return false;
+    native->nextTimer = Clock::now() + std::chrono::milliseconds(kRepaintPeriodMs);
+    if (ownThread) {
+        try {
+            native->thread = std::thread(runEditorThread, editor);
+        } catch (const std::system_error&) {
+            destroyNative(native);
+            delete editor;
+            return false;
+        }
     }
     instance.editor = editor;
     return true;
+}
+
+}  // namespace
+
+bool openEditor(PluginInstance& instance, void* parentWindow)
+{
+    return openEditorWindow(instance, parentWindow, true);
+}
+
+bool openEditorServedByHost(PluginInstance& instance, void* parentWindow)
+{
+    return openEditorWindow(instance, parentWindow, false);
+}
+
+bool serveEditor(PluginInstance& instance)
+{
+    EditorWindow* editor = instance.editor;
+    if (editor == nullptr || editor->native->thread.joinable()) return false;
+    serveOnce(*editor);
+    return editor->native->window != 0;
+}
+
+uintptr_t editorWindowId(const PluginInstance& instance)
+{
+    return instance.editor != nullptr ? static_cast<uintptr_t>(instance.editor->native->window) : 0;
 }
 
 void PluginInstance::closeEditor()

@@ -1,0 +1,18 @@
+#pragma once
+// The URIDs the plug-in and its UI both use, mapped once per instance.
+
+#include <lv2/urid/urid.h>
+
+struct Lv2Uris {
+    LV2_URID atomInt = 0;
+    LV2_URID atomObject = 0;
+    LV2_URID atomSequence = 0;
+    LV2_URID patchGet = 0;
+    LV2_URID patchSet = 0;
+    LV2_URID patchProperty = 0;
+    LV2_URID patchValue = 0;
+    LV2_URID appearance = 0;
+    LV2_URID program = 0;
+};
+
+void mapLv2Uris(LV2_URID_Map* map, Lv2Uris& uris);

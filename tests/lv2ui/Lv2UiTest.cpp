@@ -1,0 +1,226 @@
+// The LV2 UI through its real entry point, in a window of the test's own,
+// worked with XTest: what each kind of press writes to which port and how
+// it is told as a touch, the appearance going out to the plug-in and coming
+// back from it, the meter following the position port, and hosts that offer
+// too little.
+
+#include <gtest/gtest.h>
+
+#include <lv2/atom/forge.h>
+
+#include "plugin/Programs.h"
+#include "tests/lv2ui/Lv2UiHost.h"
+
+namespace {
+
+// The appearance a patch message on the control port carries; -1 for a
+// patch:Get, -2 for anything else.
+int32_t appearanceIn(UiSession& session, const UiEvent& event)
+{
+    if (event.kind != UiEvent::write || event.port != kPortControl ||
+        event.format != session.urid(LV2_ATOM__eventTransfer) || event.bytes.size() < sizeof(LV2_Atom_Object))
+        return -2;
+    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(event.bytes.data());
+    if (object->atom.type != session.urid(LV2_ATOM__Object)) return -2;
+    if (object->body.otype == session.urid(LV2_PATCH__Get)) return -1;
+    if (object->body.otype != session.urid(LV2_PATCH__Set)) return -2;
+    const LV2_Atom* property = nullptr;
+    const LV2_Atom* value = nullptr;
+    lv2_atom_object_get(object, session.urid(LV2_PATCH__property), &property, session.urid(LV2_PATCH__value), &value, 0);
+    if (property == nullptr || value == nullptr || value->type != session.urid(LV2_ATOM__Int)) return -2;
+    if (reinterpret_cast<const LV2_Atom_URID*>(property)->body != session.urid(TAMAROK_LV2_APPEARANCE_URI)) return -2;
+    return reinterpret_cast<const LV2_Atom_Int*>(value)->body;
+}
+
+// The plug-in's news of its appearance, as it sends it on its notify port.
+std::vector<uint8_t> appearanceNews(UiSession& session, int32_t appearance)
+{
+    std::vector<uint8_t> buffer(128);
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &session.map);
+    lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_object(&forge, &frame, 0, session.urid(LV2_PATCH__Set));
+    lv2_atom_forge_key(&forge, session.urid(LV2_PATCH__property));
+    lv2_atom_forge_urid(&forge, session.urid(TAMAROK_LV2_APPEARANCE_URI));
+    lv2_atom_forge_key(&forge, session.urid(LV2_PATCH__value));
+    lv2_atom_forge_int(&forge, appearance);
+    lv2_atom_forge_pop(&forge, &frame);
+    return buffer;
+}
+
+// One edit of one parameter as the host hears it: touched, written, let go.
+void expectEdit(const std::vector<UiEvent>& events, size_t at, int32_t parameter, float portValue)
+{
+    ASSERT_GE(events.size(), at + 3);
+    const uint32_t port = controlPortOf(parameter);
+    EXPECT_EQ(events[at].kind, UiEvent::touch);
+    EXPECT_EQ(events[at].port, port);
+    EXPECT_TRUE(events[at].grabbed);
+    EXPECT_EQ(events[at + 1].kind, UiEvent::write);
+    EXPECT_EQ(events[at + 1].port, port);
+    EXPECT_EQ(events[at + 1].format, 0u);
+    EXPECT_FLOAT_EQ(events[at + 1].value, portValue);
+    EXPECT_EQ(events[at + 2].kind, UiEvent::touch);
+    EXPECT_EQ(events[at + 2].port, port);
+    EXPECT_FALSE(events[at + 2].grabbed);
+}
+
+}  // namespace
+
+TEST(Lv2Ui, OpensInTheHostsWindowAtPanelSizeAndAsksForTheAppearance)
+{
+    UiSession session;
+    ASSERT_NE(session.ui, nullptr);
+    EXPECT_EQ(session.editorWindow(), session.host.editorChild());
+    EXPECT_EQ(session.resizedWidth, 900);
+    EXPECT_EQ(session.resizedHeight, 560);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(testDisplay(), session.editorWindow(), &attributes), 0);
+    EXPECT_EQ(attributes.width, 900);
+    EXPECT_EQ(attributes.height, 560);
+    const std::vector<UiEvent> events = session.takeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(appearanceIn(session, events[0]), -1);
+}
+
+TEST(Lv2Ui, PressesBecomeTouchedPortWrites)
+{
+    UiSession session;
+    ASSERT_NE(session.ui, nullptr);
+    session.takeEvents();
+
+    struct Case { int x, y; int32_t parameter; float portValue; };
+    const Case cases[] = {
+        // Presses on one control stand apart, or two would make a double click.
+        { 100, 410, kMode, 0.0f }, { 110, 410, kMode, 1.0f },
+        { 300, 410, kWaveform, 1.0f }, { 310, 410, kWaveform, 2.0f },
+        { 460, 410, kRange, 1.0f },
+        // The bypass switch writes the host's "enabled": on is 0.
+        { 800, 420, kBypass, 0.0f }, { 810, 420, kBypass, 1.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "parameter " << c.parameter << " to " << c.portValue);
+        session.click(c.x, c.y);
+        const std::vector<UiEvent> events = session.takeEvents();
+        ASSERT_EQ(events.size(), 3u);
+        expectEdit(events, 0, c.parameter, c.portValue);
+    }
+
+    // A preset writes all eleven ports, each as an edit of its own, in the
+    // plain values of the program.
+    session.click(400, 140);  // "03  FAST"
+    const std::vector<UiEvent> preset = session.takeEvents();
+    ASSERT_EQ(preset.size(), 33u);
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        SCOPED_TRACE(testing::Message() << "parameter " << i);
+        expectEdit(preset, 3 * static_cast<size_t>(i), i, portValueFromNormalized(i, kFactoryPrograms[2][i]));
+    }
+}
+
+TEST(Lv2Ui, KnobDragIsOneTouchGesture)
+{
+    UiSession session;
+    ASSERT_NE(session.ui, nullptr);
+    session.portEvent(controlPortOf(kBlend), 50.0f);
+    session.takeEvents();
+
+    session.moveTo(440, 300);
+    session.button(true);
+    session.moveTo(440, 280);
+    session.moveTo(440, 260);
+    session.button(false);
+    const std::vector<UiEvent> events = session.takeEvents();
+    ASSERT_EQ(events.size(), 4u);
+    const uint32_t port = controlPortOf(kBlend);
+    EXPECT_EQ(events[0].kind, UiEvent::touch);
+    EXPECT_TRUE(events[0].grabbed);
+    float last = 50.0f;
+    for (size_t i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        EXPECT_EQ(events[i].kind, UiEvent::write);
+        EXPECT_EQ(events[i].port, port);
+        EXPECT_GT(events[i].value, last);  // up turns the knob up
+        last = events[i].value;
+    }
+    EXPECT_EQ(events[3].kind, UiEvent::touch);
+    EXPECT_EQ(events[3].port, port);
+    EXPECT_FALSE(events[3].grabbed);
+}
+
+TEST(Lv2Ui, WithoutTouchTheHostStillGetsTheWrites)
+{
+    UiSession session(Offer{ .touch = false });
+    ASSERT_NE(session.ui, nullptr);
+    session.takeEvents();
+    session.click(460, 410);
+    const std::vector<UiEvent> events = session.takeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].port, controlPortOf(kRange));
+    EXPECT_FLOAT_EQ(events[0].value, 1.0f);
+}
+
+TEST(Lv2Ui, AppearanceGoesToThePluginAndComesBackFromIt)
+{
+    UiSession session;
+    ASSERT_NE(session.ui, nullptr);
+    const Picture original = session.picture();
+    session.takeEvents();
+
+    // Pressing SILVER tells the plug-in, which keeps the appearance.
+    session.click(800, 58);
+    std::vector<UiEvent> events = session.takeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(appearanceIn(session, events[0]), 2);
+    const Picture silver = session.picture();
+    EXPECT_GT(changedPixels(original, silver, 300, 180, 520, 260), 1000);
+
+    // What the plug-in says wins: a restored project in VINTAGE.
+    const std::vector<uint8_t> vintage = appearanceNews(session, 1);
+    session.atomEvent(kPortNotify, reinterpret_cast<const LV2_Atom*>(vintage.data()));
+    const Picture shown = session.picture();
+    EXPECT_GT(changedPixels(silver, shown, 300, 180, 520, 260), 1000);
+    EXPECT_GT(changedPixels(original, shown, 300, 180, 520, 260), 1000);
+    // Told back to ORIGINAL, the panel is the one it opened with.
+    const std::vector<uint8_t> back = appearanceNews(session, 0);
+    session.atomEvent(kPortNotify, reinterpret_cast<const LV2_Atom*>(back.data()));
+    EXPECT_EQ(changedPixels(original, session.picture(), 0, 0, 899, 559), 0);
+    EXPECT_TRUE(session.takeEvents().empty());  // news from the plug-in is not sent back to it
+}
+
+TEST(Lv2Ui, MeterAndKnobsFollowPortEvents)
+{
+    UiSession session;
+    ASSERT_NE(session.ui, nullptr);
+    session.takeEvents();
+    session.portEvent(kPortPosition, 0.0f);
+    const Picture low = session.picture();
+    session.portEvent(kPortPosition, 1.0f);
+    const Picture high = session.picture();
+    // The meter's needle moves, and nothing else does.
+    EXPECT_GT(changedPixels(low, high, 575, 405, 675, 460), 40);
+    EXPECT_EQ(changedPixels(low, high, 0, 0, 899, 400), 0);
+
+    // A control port's value turns its knob: CENTRE to 80 Hz.
+    session.portEvent(controlPortOf(kCentre), 80.0f);
+    const Picture turned = session.picture();
+    EXPECT_GT(changedPixels(high, turned, 160, 230, 260, 330), 20);
+    // Nothing of what the host says comes back to it as a write.
+    EXPECT_TRUE(session.takeEvents().empty());
+}
+
+TEST(Lv2Ui, RefusesHostsThatOfferTooLittle)
+{
+    struct Case { const char* name; Offer offer; const char* pluginUri; };
+    const Case cases[] = {
+        { "no parent window", Offer{ .parent = false }, TAMAROK_LV2_URI },
+        { "no URID map", Offer{ .map = false }, TAMAROK_LV2_URI },
+        { "another plug-in", Offer{}, "urn:someone-else:plugin" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiSession session(c.offer, c.pluginUri);
+        EXPECT_EQ(session.ui, nullptr);
+        EXPECT_TRUE(childrenOf(session.host.window).empty());
+    }
+}
