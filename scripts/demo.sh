@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds everything, then plays a
 # generated sawtooth chord through the plug-in with the command-line host
-# (the DLL under Wine, and the Linux .so natively), takes pictures of both
-# editors and of the sound, and leaves the results in out/.
+# (the DLL under Wine, the Linux .so natively and the LV2 bundle through
+# lv2apply), takes pictures of both editors and of the sound, and leaves the
+# results in out/.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -77,6 +78,29 @@ for look in original vintage silver; do
     appearance=$((appearance + 1))
 done
 
+# The largest difference between two sound files' samples.
+largest_difference() {
+    python3 -c 'import array, subprocess, sys
+read = lambda name: array.array("f", subprocess.run(["sox", name, "-t", "f32", "-"], capture_output=True, check=True).stdout)
+a, b = read(sys.argv[1]), read(sys.argv[2])
+print("%.1e" % max(abs(x - y) for x, y in zip(a, b)) if len(a) == len(b) else "their length")' "$1" "$2"
+}
+
+echo "== The LV2 plug-in: the same renders through lv2apply, with each preset's port values"
+BUNDLE="$NATIVE_BUILD/bundles/tamarok84.lv2"
+export LV2_PATH="$NATIVE_BUILD/bundles"
+mkdir -p "$OUT/lv2"
+lv2info urn:tamarok84:filter >lv2/info.txt
+for program in Sweep Pedal Fast Rise Fall; do
+    # lv2apply applies no presets itself; the preset's values go in as controls.
+    read -r -a controls <<<"$(bash "$ROOT/scripts/lv2-preset-controls.sh" "$BUNDLE" "$program")"
+    lv2apply -i input.wav -o "lv2/$program.wav" "${controls[@]}" urn:tamarok84:filter
+    # The port values are floats, so the continuous values differ from the
+    # VST2 program's by their rounding, and the samples by less than a
+    # millionth of full scale.
+    echo "lv2/$program.wav: differs from $program.wav by at most $(largest_difference "$program.wav" "lv2/$program.wav") of full scale"
+done
+
 echo
 echo "Everything is in $OUT:"
-ls -l "$OUT" "$OUT/linux"
+ls -l "$OUT" "$OUT/linux" "$OUT/lv2"
