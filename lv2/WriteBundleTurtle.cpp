@@ -14,24 +14,28 @@
 
 namespace {
 
+// Each unit is written out with its symbol and a rendering at the
+// resolution the VST2 plug-in shows its values in, one decimal, and says
+// which unit of the LV2 units vocabulary it is where there is one.
 struct PortUnit {
-    const char* unit;  // a unit of the units vocabulary, or a unit of our own
+    const char* label;          // null: a switch, no unit
+    const char* symbol;         // as the VST2 plug-in labels the value
+    const char* render;         // printf format
+    const char* standardUnit;   // null: the vocabulary has none (Q)
 };
 
-// Parameter units as the LV2 units vocabulary names them; the Q of the
-// resonance has no unit there and gets one of its own.
 inline constexpr PortUnit kPortUnits[] = {
-    { "units:hz" },
-    { "units:hz" },
-    { "units:oct" },
-    { "units:pc" },
-    { "[ a units:Unit ; rdfs:label \"quality factor\" ; units:symbol \"Q\" ; units:render \"%.1f Q\" ]" },
-    { "units:db" },
-    { "units:db" },
-    { nullptr },
-    { nullptr },
-    { nullptr },
-    { nullptr },
+    { "hertz", "Hz", "%.1f Hz", "units:hz" },
+    { "hertz", "Hz", "%.1f Hz", "units:hz" },
+    { "octaves", "oct", "%.1f oct", "units:oct" },
+    { "percent", "%", "%.1f %%", "units:pc" },
+    { "quality factor", "Q", "%.1f Q", nullptr },
+    { "decibels", "dB", "%.1f dB", "units:db" },
+    { "decibels", "dB", "%.1f dB", "units:db" },
+    { nullptr, nullptr, nullptr, nullptr },
+    { nullptr, nullptr, nullptr, nullptr },
+    { nullptr, nullptr, nullptr, nullptr },
+    { nullptr, nullptr, nullptr, nullptr },
 };
 static_assert(std::size(kPortUnits) == kParameterCount);
 
@@ -137,7 +141,19 @@ void writeControlPort(FILE* out, int32_t parameter)
                  portNumber(parameter, info.defaultValue).c_str(), portNumber(parameter, enabled ? 1.0 : 0.0).c_str(),
                  portNumber(parameter, enabled ? 0.0 : 1.0).c_str());
     if (enabled) std::fputs(" ;\n        lv2:designation lv2:enabled ;\n        lv2:portProperty lv2:toggled", out);
-    if (kPortUnits[parameter].unit != nullptr) std::fprintf(out, " ;\n        units:unit %s", kPortUnits[parameter].unit);
+    const PortUnit& unit = kPortUnits[parameter];
+    if (unit.label != nullptr) {
+        std::fprintf(out,
+                     " ;\n        units:unit [\n"
+                     "            a units:Unit ;\n"
+                     "            rdfs:label \"%s\" ;\n"
+                     "            units:symbol \"%s\" ;\n"
+                     "            units:render \"%s\"",
+                     unit.label, unit.symbol, unit.render);
+        if (unit.standardUnit != nullptr)
+            std::fprintf(out, " ;\n            units:conversion [ units:factor 1.0 ; units:to %s ]", unit.standardUnit);
+        std::fputs("\n        ]", out);
+    }
     if (parameter == kRate || parameter == kCentre) std::fputs(" ;\n        lv2:portProperty pprops:logarithmic", out);
     if (info.steps > 0 && !enabled) {
         std::fputs(" ;\n        lv2:portProperty lv2:integer , lv2:enumeration ;\n        lv2:scalePoint", out);
