@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plugin/PluginInstance.h"
+#include "plugin/ProductVersion.h"
 #include "plugin/Programs.h"
 #include "plugin/StateChunk.h"
 #include "plugin/TextCopy.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr char kEffectName[] = "Tamarok84 VST2";
 constexpr char kVendorName[] = "Tamarok84 DSP";
 constexpr char kProductName[] = "Tamarok84";
-constexpr intptr_t kVendorVersion = 10000;
+constexpr intptr_t kVendorVersion = kProductVersionNumber;
 constexpr float kLowestSampleRate = 8000.0f;
 constexpr float kHighestSampleRate = 768000.0f;
 constexpr size_t kDisplayBufferBytes = 64;

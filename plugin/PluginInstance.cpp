@@ -5,6 +5,7 @@
 
 #include "dsp/BlockProcessing.h"
 #include "plugin/Dispatcher.h"
+#include "plugin/ProductVersion.h"
 
 // The header is the first member: the host's pointer is the instance's address.
 static_assert(offsetof(PluginInstance, effect) == 0);
@@ -12,7 +13,7 @@ static_assert(offsetof(PluginInstance, effect) == 0);
 namespace {
 
 constexpr int32_t kUniqueId = fourCharCode('T', 'M', 'K', '2');
-constexpr int32_t kPluginVersion = 10000;
+constexpr int32_t kPluginVersion = kProductVersionNumber;
 constexpr double kInitialSampleRate = 44100.0;
 
 void fillHeader(PluginInstance& instance)
