@@ -1,14 +1,19 @@
 # Shared by the build, test and demo scripts: where things live and how Wine
 # runs here.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-NATIVE_BUILD="$ROOT/build/native"
-WINDOWS_BUILD="$ROOT/build/windows"
+NATIVE_BUILD="${NATIVE_BUILD:-$ROOT/build/native}"
+WINDOWS_BUILD="${WINDOWS_BUILD:-$ROOT/build/windows}"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # A Wine prefix of our own, inside the build tree, and no Wine chatter.
 export WINEPREFIX="$ROOT/build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# The product's version, as the project() line of CMakeLists.txt sets it.
+project_version() {
+    sed -n 's/^project(Tamarok84 VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"
+}
 
 configure_and_build() {
     cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -22,6 +22,8 @@ packages=(
     ardour jackd2                # a real Linux host for the .so, headless, on a dummy JACK engine
     lv2-dev sordi                # LV2 headers, lv2_validate and the sord_validate it runs
     liblilv-dev lilv-utils       # an LV2 host library for the tests; lv2info, lv2apply and lv2ls
+    nsis zip unzip               # the Windows installer (makensis) and archive
+    dpkg-dev lintian debootstrap # the Debian package, its checks, and a fresh Debian root to install it in
     "$@"
 )
 
