@@ -16,13 +16,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); }
-fail() { failed=$((failed + 1)); echo "FAILED: $*"; }
+source "$root/tests/support/checks.sh"
 finish() {
-    echo "debian package: $passed passed, $failed failed"
-    exit $((failed > 0))
+    report "debian package"
 }
 
 bash "$root/scripts/package-linux.sh" "$work/dist" >"$work/package.log" 2>&1 || { fail "packaging: $(tail -n 5 "$work/package.log")"; finish; }
