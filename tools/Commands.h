@@ -27,6 +27,9 @@ int runRenderCommand(CommandLine& line);
 extern const char kEditorUsage[];
 int runEditorCommand(CommandLine& line);
 
+extern const char kPresetsUsage[];
+int runPresetsCommand(CommandLine& line);
+
 // One line on stderr, "tamarok-host COMMAND: message"; they return the exit code.
 int reportFailure(const char* command, const std::string& message);
 int reportUsageError(const char* command, const std::string& message);

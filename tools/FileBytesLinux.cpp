@@ -88,3 +88,8 @@ bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& b
     if (!ok) unlink(path.c_str());
     return ok;
 }
+
+void deleteFile(const std::string& path)
+{
+    unlink(path.c_str());
+}

@@ -68,3 +68,8 @@ bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& b
     }
     return ok;
 }
+
+void deleteFile(const std::string& path)
+{
+    DeleteFileA(path.c_str());
+}

@@ -1,6 +1,6 @@
 // tamarok-host: a small VST 2.4 host on the command line. It loads a plug-in
-// library the way a DAW does, shows what a host's scan sees and renders audio
-// files through it.
+// library the way a DAW does, shows what a host's scan sees, renders audio
+// files through it and saves its programs as preset files.
 
 #include <cstdio>
 #include <cstring>
@@ -17,15 +17,16 @@ namespace {
 struct Command {
     const char* name;
     const char* usage;         // first line: the synopsis
-    bool takesStateOptions;    // --program, --param, --set, --load-state
+    bool takesStateOptions;    // --program, --param, --set, --load-state, --load-preset
     CommandEntry run;
 };
 
 constexpr Command kCommands[] = {
-    // name      usage         takesStateOptions  run
-    { "info",   kInfoUsage,   true,              runInfoCommand },
-    { "render", kRenderUsage, true,              runRenderCommand },
-    { "editor", kEditorUsage, true,              runEditorCommand },
+    // name       usage          takesStateOptions  run
+    { "info",    kInfoUsage,    true,              runInfoCommand },
+    { "render",  kRenderUsage,  true,              runRenderCommand },
+    { "editor",  kEditorUsage,  true,              runEditorCommand },
+    { "presets", kPresetsUsage, false,             runPresetsCommand },
 };
 
 const Command* findCommand(const char* name)

@@ -150,22 +150,29 @@ int32_t PluginHost::findProgram(const std::string& indexOrName) const
     return -1;
 }
 
-bool PluginHost::saveState(std::vector<unsigned char>& bytes) const
+void PluginHost::selectProgram(int32_t program) const
+{
+    dispatch(effBeginSetProgram);
+    dispatch(effSetProgram, 0, program);
+    dispatch(effEndSetProgram);
+}
+
+bool PluginHost::saveState(std::vector<unsigned char>& bytes, ChunkScope scope) const
 {
     if (!(effect->flags & effFlagsProgramChunks)) return false;
     void* data = nullptr;
-    const intptr_t size = dispatch(effGetChunk, 0, 0, &data);
+    const intptr_t size = dispatch(effGetChunk, static_cast<int32_t>(scope), 0, &data);
     if (size <= 0 || !data) return false;
     const auto* first = static_cast<const unsigned char*>(data);
     bytes.assign(first, first + size);
     return true;
 }
 
-bool PluginHost::loadState(const std::vector<unsigned char>& bytes) const
+bool PluginHost::loadState(const std::vector<unsigned char>& bytes, ChunkScope scope) const
 {
     if (!(effect->flags & effFlagsProgramChunks) || bytes.empty()) return false;
     // The plug-in may keep the pointer only for the call; a copy of our own
     // guards the caller's bytes against a plug-in that writes into them.
     std::vector<unsigned char> copy = bytes;
-    return dispatch(effSetChunk, 0, static_cast<intptr_t>(copy.size()), copy.data()) != 0;
+    return dispatch(effSetChunk, static_cast<int32_t>(scope), static_cast<intptr_t>(copy.size()), copy.data()) != 0;
 }

@@ -10,6 +10,10 @@
 
 #include "plugin/VstAbi.h"
 
+// effGetChunk's and effSetChunk's index: the whole bank, or the current
+// program alone.
+enum class ChunkScope : int32_t { bank = 0, program = 1 };
+
 struct PluginHost {
     void* library = nullptr;  // HMODULE, or what dlopen returned
     AEffect* effect = nullptr;
@@ -43,9 +47,12 @@ struct PluginHost {
     // -1 when nothing matches.
     int32_t findParameter(const std::string& indexOrName) const;
     int32_t findProgram(const std::string& indexOrName) const;
+    // effSetProgram between effBeginSetProgram and effEndSetProgram.
+    void selectProgram(int32_t program) const;
 
-    // The state chunk as a host keeps it with its project.
-    bool saveState(std::vector<unsigned char>& bytes) const;
-    bool loadState(const std::vector<unsigned char>& bytes) const;
+    // The state chunk as a host keeps it with its project, or with a program
+    // file.
+    bool saveState(std::vector<unsigned char>& bytes, ChunkScope scope = ChunkScope::bank) const;
+    bool loadState(const std::vector<unsigned char>& bytes, ChunkScope scope = ChunkScope::bank) const;
 };
 

@@ -11,6 +11,7 @@
 #include "tools/Commands.h"
 #include "tools/FileBytes.h"
 #include "tools/PluginHost.h"
+#include "tools/PluginPresets.h"
 #include "tools/StateOptions.h"
 #include "tools/TestSignal.h"
 #include "tools/WavFile.h"
@@ -41,6 +42,8 @@ struct RenderSettings {
     bool formatGiven = false;
     SampleFormat format = SampleFormat::float32;
     std::string saveStatePath;
+    std::string savePresetPath;
+    std::string saveBankPath;
     std::vector<StateStep> steps;
 };
 
@@ -91,6 +94,10 @@ bool parseSettings(CommandLine& line, RenderSettings& settings, std::string& err
             settings.formatGiven = true;
         } else if (argument == "--save-state") {
             if (!line.takeValue(argument, settings.saveStatePath, error)) return false;
+        } else if (argument == "--save-preset") {
+            if (!line.takeValue(argument, settings.savePresetPath, error)) return false;
+        } else if (argument == "--save-bank") {
+            if (!line.takeValue(argument, settings.saveBankPath, error)) return false;
         } else if (isOption(argument)) {
             error = "unknown option " + argument;
             return false;
@@ -169,6 +176,39 @@ void renderBlocks(AEffect* effect, ProcessEntry<Sample> processEntry, bool accum
     }
 }
 
+// The bare state chunk, as --load-state takes it back.
+bool makeStateFile(const PluginHost& host, std::vector<unsigned char>& bytes, std::string& error)
+{
+    if (host.saveState(bytes)) return true;
+    error = "the plug-in gives no state chunk to save";
+    return false;
+}
+
+// The state as set up, in each form the command line asks to save.
+bool collectSaves(const PluginHost& host, const RenderSettings& settings, std::vector<FileToWrite>& saves,
+                  std::string& error)
+{
+    using MakeFile = bool (*)(const PluginHost&, std::vector<unsigned char>&, std::string&);
+    const struct {
+        const std::string& path;
+        MakeFile make;
+    } forms[] = {
+        { settings.saveStatePath, makeStateFile },
+        { settings.savePresetPath, makeProgramFile },
+        { settings.saveBankPath, makeBankFile },
+    };
+    for (const auto& form : forms) {
+        if (form.path.empty()) continue;
+        FileToWrite save{ form.path, {} };
+        if (!form.make(host, save.bytes, error)) {
+            error = settings.pluginPath + ": " + error;
+            return false;
+        }
+        saves.push_back(std::move(save));
+    }
+    return true;
+}
+
 // Resume, then the blocks on an audio thread of their own, as a host plays;
 // suspend when they are done.
 bool render(const PluginHost& host, const RenderSettings& settings, const WavAudio& input, WavAudio& output,
@@ -228,7 +268,9 @@ const char kRenderUsage[] =
     "  --double                process 64-bit samples (processDoubleReplacing)\n"
     "  --format pcm16|pcm24|float\n"
     "                          output format (default: the input's; float when generated)\n"
-    "  --save-state FILE       save the plug-in's state chunk, as set up, into FILE\n";
+    "  --save-state FILE       save the plug-in's state chunk, as set up, into FILE\n"
+    "  --save-preset FILE      save it as a program file (.fxp), as hosts save presets\n"
+    "  --save-bank FILE        save it as a bank file (.fxb)\n";
 
 int runRenderCommand(CommandLine& line)
 {
@@ -246,20 +288,23 @@ int runRenderCommand(CommandLine& line)
     host.dispatch(effSetBlockSize, 0, static_cast<intptr_t>(settings.blockFrames));
     if (!applyStateSteps(host, settings.steps, error)) return reportFailure(kCommand, error);
 
-    if (!settings.saveStatePath.empty()) {
-        std::vector<unsigned char> state;
-        if (!host.saveState(state))
-            return reportFailure(kCommand, settings.pluginPath + ": the plug-in gives no state chunk to save");
-        if (!writeFileBytes(settings.saveStatePath, state, error)) return reportFailure(kCommand, error);
-    }
+    // Saved before any audio plays, so a path that cannot be written fails
+    // at once; deleted again when the output cannot be made after all.
+    std::vector<FileToWrite> saves;
+    if (!collectSaves(host, settings, saves, error) || !writeFilesOrNone(saves, error))
+        return reportFailure(kCommand, error);
+    auto failAfterSaves = [&](const std::string& message) {
+        for (const FileToWrite& save : saves) deleteFile(save.path);
+        return reportFailure(kCommand, message);
+    };
 
     WavAudio output;
     output.format = settings.formatGiven ? settings.format : input.format;
-    if (!render(host, settings, input, output, error)) return reportFailure(kCommand, error);
+    if (!render(host, settings, input, output, error)) return failAfterSaves(error);
     const std::string effectName = host.hostString(effGetEffectName);
     host.close();
 
-    if (!writeWavFile(settings.outputPath, output, error)) return reportFailure(kCommand, error);
+    if (!writeWavFile(settings.outputPath, output, error)) return failAfterSaves(error);
     std::printf("%s: %.2f s, %llu frames, %llu channels, %lu Hz, %s, through %s\n", settings.outputPath.c_str(),
                 static_cast<double>(output.frameCount()) / output.sampleRate,
                 static_cast<unsigned long long>(output.frameCount()),

@@ -1,6 +1,7 @@
 #include "tools/StateOptions.h"
 
 #include "tools/FileBytes.h"
+#include "tools/PluginPresets.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr StateOption kStateOptions[] = {
     { "--param", StateStepKind::param },
     { "--set", StateStepKind::set },
     { "--load-state", StateStepKind::loadState },
+    { "--load-preset", StateStepKind::loadPreset },
 };
 
 // A chunk is a project's worth of settings; anything this size is not one.
@@ -38,9 +40,7 @@ bool applyProgram(const PluginHost& host, const StateStep& step, std::string& er
         error = "no program " + quoted(step.target) + " in this plug-in (programs: " + programList(host) + ")";
         return false;
     }
-    host.dispatch(effBeginSetProgram);
-    host.dispatch(effSetProgram, 0, program);
-    host.dispatch(effEndSetProgram);
+    host.selectProgram(program);
     return true;
 }
 
@@ -99,6 +99,7 @@ const char kStateOptionsUsage[] =
     "  --param INDEX|NAME=V    set a parameter to the normalized value V in [0, 1]\n"
     "  --set NAME=TEXT         set a parameter from text the plug-in reads (e.g. --set Centre=440)\n"
     "  --load-state FILE       restore a state saved with --save-state\n"
+    "  --load-preset FILE      load a program (.fxp) or bank (.fxb) file as hosts save them\n"
     "  (these are applied in the order given)\n";
 
 bool isStateOption(const std::string& argument)
@@ -145,6 +146,7 @@ bool applyStateSteps(const PluginHost& host, const std::vector<StateStep>& steps
         case StateStepKind::param: ok = applyParam(host, step, error); break;
         case StateStepKind::set: ok = applySet(host, step, error); break;
         case StateStepKind::loadState: ok = applyLoadState(host, step, error); break;
+        case StateStepKind::loadPreset: ok = loadPresetFile(host, step.target, error); break;
         }
         if (!ok) return false;
     }

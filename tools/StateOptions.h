@@ -4,6 +4,7 @@
 //   --param INDEX|NAME=V    setParameter with a normalized value in [0, 1]
 //   --set NAME=TEXT         effString2Parameter: the plug-in reads the text
 //   --load-state FILE       effSetChunk with the file's bytes
+//   --load-preset FILE      a program (.fxp) or bank (.fxb) file, as hosts save them
 // They are applied in the order given, so a later one overrides an earlier.
 
 #include <string>
@@ -12,7 +13,7 @@
 #include "tools/CommandLine.h"
 #include "tools/PluginHost.h"
 
-enum class StateStepKind { program, param, set, loadState };
+enum class StateStepKind { program, param, set, loadState, loadPreset };
 
 struct StateStep {
     StateStepKind kind;
