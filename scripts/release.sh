@@ -17,7 +17,14 @@ bash "$ROOT/scripts/install-dependencies.sh"
 export NATIVE_BUILD="$ROOT/build/release/native"
 export WINDOWS_BUILD="$ROOT/build/release/windows"
 rm -rf "$ROOT/build/release"
-configure_and_build >"$ROOT/build/release.log" 2>&1 || { tail -n 30 "$ROOT/build/release.log"; exit 1; }
+# What goes into the packages, and the host tool that writes the presets;
+# no tests.
+{
+    cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release &&
+        cmake --build "$NATIVE_BUILD" -j "$JOBS" --target Tamarok84 tamarok-host tamarok84_lv2 tamarok84_lv2_ui tamarok84_lv2_turtle &&
+        cmake -S "$ROOT" -B "$WINDOWS_BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" &&
+        cmake --build "$WINDOWS_BUILD" -j "$JOBS" --target Tamarok84
+} >"$ROOT/build/release.log" 2>&1 || { tail -n 30 "$ROOT/build/release.log"; exit 1; }
 
 dist="$ROOT/dist"
 rm -rf "$dist"
