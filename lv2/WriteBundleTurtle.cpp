@@ -10,7 +10,12 @@
 #include <string>
 
 #include "lv2/Lv2Ports.h"
+#include "plugin/ProductVersion.h"
 #include "plugin/Programs.h"
+
+// The product's version numbers as text, for the plug-in's description.
+#define TAMAROK_TEXT_OF(x) #x
+#define TAMAROK_TEXT(x) TAMAROK_TEXT_OF(x)
 
 namespace {
 
@@ -176,8 +181,8 @@ void writePlugin(FILE* out)
                "    doap:name \"Tamarok84\" ;\n"
                "    doap:maintainer [ foaf:name \"Tamarok84 DSP\" ] ;\n"
                "    rdfs:comment \"An LFO-swept resonant band-pass filter with blend, gains and bypass.\" ;\n"
-               "    lv2:minorVersion 0 ;\n"
-               "    lv2:microVersion 0 ;\n"
+               "    lv2:minorVersion " TAMAROK_TEXT(TAMAROK_VERSION_MINOR) " ;\n"
+               "    lv2:microVersion " TAMAROK_TEXT(TAMAROK_VERSION_PATCH) " ;\n"
                "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
                "    lv2:extensionData state:interface ;\n"
                "    ui:ui <" TAMAROK_LV2_UI_URI "> ;\n"
