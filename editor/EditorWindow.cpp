@@ -4,9 +4,14 @@
 
 #include "plugin/PluginInstance.h"
 
-void EditorWindow::tellHost(int32_t opcode, int32_t index, float opt)
+intptr_t EditorWindow::tellHost(int32_t opcode, int32_t index, float opt, intptr_t value)
 {
-    if (const audioMasterCallback host = owner->hostCallback) host(&owner->effect, opcode, index, 0, nullptr, opt);
+    const audioMasterCallback host = owner->hostCallback;
+    if (!host) return 0;
+    ++hostCallDepth;
+    const intptr_t answer = host(&owner->effect, opcode, index, value, nullptr, opt);
+    --hostCallDepth;
+    return answer;
 }
 
 void EditorWindow::setParameterFromEditor(int32_t index, double value)

@@ -29,12 +29,17 @@ struct EditorWindow {
     NativeWindow* native = nullptr;   // owning; the platform's window, null once it is gone
     int32_t dragIndex = -1;           // the knob being dragged; -1: no gesture open
     int32_t dragLastY = 0;            // client y at the press or the last drag step
+    // A host may close the editor from inside one of the editor's own calls
+    // to it; the editor then goes once that call's handler has returned.
+    int32_t hostCallDepth = 0;
+    bool closeRequested = false;
     PanelPainter painter;
 
     // One complete edit of one parameter, told to the host as begin, automate
     // and end of edit.
     void setParameterFromEditor(int32_t index, double value);
-    void tellHost(int32_t opcode, int32_t index, float opt);
+    intptr_t tellHost(int32_t opcode, int32_t index, float opt, intptr_t value = 0);
+
     // Draws the panel from a fresh snapshot of the instance onto the target.
     void paintPanel(CanvasTarget target);
 

@@ -35,6 +35,9 @@ struct NativeWindow {
     // come and go independently. 0: not started, and the painter draws
     // nothing.
     ULONG_PTR gdiplusToken = 0;
+    // Messages being handled now: more than one when a host call made from
+    // a handler lets the host pump messages.
+    int32_t messageDepth = 0;
 };
 
 namespace {
@@ -114,6 +117,8 @@ LRESULT handleMessage(EditorWindow& editor, HWND hwnd, UINT message, WPARAM wPar
     }
 }
 
+void destroyEditor(EditorWindow* open);
+
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* editor = reinterpret_cast<EditorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -123,8 +128,39 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         editor->native->window = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
     }
-    if (editor) return handleMessage(*editor, hwnd, message, wParam, lParam);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (!editor) return DefWindowProcW(hwnd, message, wParam, lParam);
+
+    ++editor->native->messageDepth;
+    const LRESULT result = handleMessage(*editor, hwnd, message, wParam, lParam);
+    // The host closed the editor from inside a call this message made: now
+    // that no handler of ours is running any more, it goes.
+    if (--editor->native->messageDepth == 0 && editor->closeRequested) {
+        editor->closeRequested = false;  // the teardown's own messages come through here too
+        editor->owner->closingEditor = nullptr;
+        destroyEditor(editor);
+    }
+    return result;
+}
+
+// Everything the editor holds, in the order GDI+ needs.
+void destroyEditor(EditorWindow* open)
+{
+    NativeWindow* native = open->native;
+    if (native->window) {
+        KillTimer(native->window, kRepaintTimerId);
+        open->endDrag();
+        DestroyWindow(native->window);
+        native->window = nullptr;
+    }
+    // Fails, harmlessly, while another instance's editor window still uses the class.
+    UnregisterClassW(kEditorClassName, editorModule());
+
+    open->painter.disposeTexture();
+    if (native->gdiplusToken != 0) Gdiplus::GdiplusShutdown(native->gdiplusToken);
+    open->painter.releasePixels();
+
+    delete native;
+    delete open;
 }
 
 }  // namespace
@@ -171,24 +207,20 @@ bool openEditor(PluginInstance& instance, void* parentWindow)
 
 void PluginInstance::closeEditor()
 {
+    if (EditorWindow* closing = closingEditor) {
+        closingEditor = nullptr;
+        destroyEditor(closing);
+    }
     EditorWindow* open = editor;
     if (!open) return;
-    NativeWindow* native = open->native;
-
-    if (native->window) {
-        KillTimer(native->window, kRepaintTimerId);
-        open->endDrag();
-        DestroyWindow(native->window);
-        native->window = nullptr;
-    }
-    // Fails, harmlessly, while another instance's editor window still uses the class.
-    UnregisterClassW(kEditorClassName, editorModule());
-
-    open->painter.disposeTexture();
-    if (native->gdiplusToken != 0) Gdiplus::GdiplusShutdown(native->gdiplusToken);
-    open->painter.releasePixels();
-
-    delete native;
-    delete open;
     editor = nullptr;
+    // Called from inside a message handler of the editor's own (a host
+    // answering the editor's call by closing it): the handler still uses
+    // the editor, so the window procedure takes it down when it returns.
+    if (open->native->messageDepth > 0) {
+        open->closeRequested = true;
+        closingEditor = open;
+        return;
+    }
+    destroyEditor(open);
 }

@@ -239,6 +239,14 @@ void runEditorThread(EditorWindow* editor)
     NativeWindow& native = *editor->native;
     while (!native.stopping.load()) {
         serveOnce(*editor);
+        // The host closed the editor from inside one of its calls: the
+        // window goes now, and the rest with the host's next closeEditor.
+        if (editor->closeRequested) {
+            if (native.window != 0) XDestroyWindow(native.display, native.window);
+            native.window = 0;
+            XFlush(native.display);
+            return;
+        }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(native.nextTimer - Clock::now());
         pollfd waiting[2] = { { ConnectionNumber(native.display), POLLIN, 0 }, { native.wakeRead, POLLIN, 0 } };
         poll(waiting, 2, static_cast<int>(std::clamp<int64_t>(wait.count(), 0, kRepaintPeriodMs)));
@@ -302,6 +310,30 @@ void stopThread(NativeWindow& native)
     const char wake = 1;
     [[maybe_unused]] const ssize_t written = write(native.wakeWrite, &wake, 1);
     native.thread.join();
+}
+
+}  // namespace
+
+namespace {
+
+// Everything the editor holds, its thread first.
+void destroyEditor(EditorWindow* open)
+{
+    stopThread(*open->native);
+    // A gesture still open ends here, as the host closes the editor.
+    open->endDrag();
+    open->painter.disposeTexture();
+    open->painter.releasePixels();
+    destroyNative(open->native);
+    delete open;
+}
+
+// Whether the editor's own handler is on this thread's stack now: it runs
+// on the editor's thread, or in the host's call to serveEditor.
+bool insideEditorHandler(const EditorWindow& open)
+{
+    const std::thread& thread = open.native->thread;
+    return thread.joinable() ? thread.get_id() == std::this_thread::get_id() : open.hostCallDepth > 0;
 }
 
 }  // namespace
@@ -371,6 +403,12 @@ bool serveEditor(PluginInstance& instance)
     EditorWindow* editor = instance.editor;
     if (editor == nullptr || editor->native->thread.joinable()) return false;
     serveOnce(*editor);
+    if (instance.closingEditor == editor) {
+        // Closed by the host from inside this very call.
+        instance.closingEditor = nullptr;
+        destroyEditor(editor);
+        return false;
+    }
     return editor->native->window != 0;
 }
 
@@ -379,18 +417,22 @@ uintptr_t editorWindowId(const PluginInstance& instance)
     return instance.editor != nullptr ? static_cast<uintptr_t>(instance.editor->native->window) : 0;
 }
 
+
 void PluginInstance::closeEditor()
 {
+    if (EditorWindow* closing = closingEditor) {
+        closingEditor = nullptr;
+        destroyEditor(closing);
+    }
     EditorWindow* open = editor;
     if (!open) return;
     editor = nullptr;
-
-    stopThread(*open->native);
-    // A gesture still open ends here, on the host's thread, as the host
-    // closes the editor.
-    open->endDrag();
-    open->painter.disposeTexture();
-    open->painter.releasePixels();
-    destroyNative(open->native);
-    delete open;
+    // A host answering the editor's call by closing it: the handler still
+    // uses the editor, and its thread cannot wait for itself.
+    if (insideEditorHandler(*open)) {
+        open->closeRequested = true;
+        closingEditor = open;
+        return;
+    }
+    destroyEditor(open);
 }

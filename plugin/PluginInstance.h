@@ -25,10 +25,15 @@ struct PluginInstance {
     unsigned char chunkBuffer[kStateChunkBytes] = {};
     ERect editorRect{0, 0, 560, 900};
     EditorWindow* editor = nullptr;
+    // An editor the host closed from inside one of the editor's own calls
+    // to it: it is taken down once that call's handler has returned, at the
+    // latest by the next closeEditor.
+    EditorWindow* closingEditor = nullptr;
     double hostSampleRate = 44100.0;
     char programName[kProgramNameBytes] = "Sweep";
 
-    // Destroys the open editor, if any; safe to call when none is open.
+    // Destroys the open editor, if any; safe to call when none is open, and
+    // from inside the editor's own calls to the host.
     void closeEditor();
 };
 

@@ -108,6 +108,7 @@ enum AEffectFlags : int32_t {
 enum AudioMasterOpcodes : int32_t {
     audioMasterAutomate = 0,
     audioMasterVersion = 1,
+    audioMasterSizeWindow = 15,
     audioMasterUpdateDisplay = 42,
     audioMasterBeginEdit = 43,
     audioMasterEndEdit = 44,

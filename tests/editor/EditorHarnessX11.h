@@ -15,6 +15,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -38,11 +39,18 @@ inline CallRecord& callRecord()
     return record;
 }
 
+// Called, outside the lock, with each call as it happens, when a test sets
+// it; on the editor's thread, as the host's callback is.
+inline std::atomic<void (*)(AEffect*, int32_t opcode)> hostCallObserver{ nullptr };
+
 inline intptr_t VSTCALLBACK recordingHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt)
 {
     if (opcode == audioMasterVersion) return kVstVersion;
-    const std::lock_guard<std::mutex> lock(callRecord().mutex);
-    callRecord().calls.push_back({ effect, opcode, index, opt });
+    {
+        const std::lock_guard<std::mutex> lock(callRecord().mutex);
+        callRecord().calls.push_back({ effect, opcode, index, opt });
+    }
+    if (const auto observe = hostCallObserver.load()) observe(effect, opcode);
     return 0;
 }
 

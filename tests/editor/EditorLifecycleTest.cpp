@@ -124,6 +124,48 @@ TEST(EditorLifecycle, CloseTwiceAndCloseOfTheInstance)
     EXPECT_FALSE(editorClassRegistered());
 }
 
+// Some hosts close the editor in answer to one of the editor's own calls,
+// end of edit most often, while the editor's handler is still running.
+TEST(EditorLifecycle, HostClosingTheEditorFromInsideItsOwnCallIsHarmless)
+{
+    struct Case {
+        const char* name;
+        int32_t closeOn;  // the host call the host answers by closing
+        int x, y;         // a click there makes it
+    };
+    const Case cases[] = {
+        { "end of edit of a selector", audioMasterEndEdit, 100, 410 },
+        { "automation from a preset button, ten more edits to come", audioMasterAutomate, 400, 140 },
+        { "begin of a knob drag", audioMasterBeginEdit, 440, 300 },
+        { "news of a new appearance", audioMasterUpdateDisplay, 800, 58 },
+    };
+    static const EditorSession* closing = nullptr;
+    static int32_t closeOn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorSession session;
+        ASSERT_EQ(session.openResult, 1);
+        closing = &session;
+        closeOn = c.closeOn;
+        hostCallObserver = [](const RecordedCall& call) {
+            if (call.opcode == closeOn && closing != nullptr) {
+                const EditorSession* session = closing;
+                closing = nullptr;  // once
+                session->dispatch(effEditClose);
+            }
+        };
+        session.click(c.x, c.y);
+        hostCallObserver = nullptr;
+        EXPECT_EQ(closing, nullptr) << "the host was never asked";
+        EXPECT_FALSE(IsWindow(session.editor));
+        EXPECT_FALSE(editorClassRegistered());
+        // The instance goes on, and opens a new editor.
+        ASSERT_EQ(session.dispatch(effEditOpen, 0, 0, session.host.hwnd), 1);
+        EXPECT_EQ(session.host.editorChildCount(), 1);
+        session.editor = session.host.editorChild();
+    }
+}
+
 TEST(EditorLifecycle, FailedWindowCreationLeavesNothingBehind)
 {
     HWND deadParent = nullptr;

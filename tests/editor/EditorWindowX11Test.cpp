@@ -438,6 +438,52 @@ TEST(EditorX11, RepaintsWhatChangesBehindItsBack)
     EXPECT_EQ(changedPixels(before, after, 300, 180, 890, 380), 0);
 }
 
+// Some hosts close the editor in answer to one of the editor's own calls,
+// end of edit most often: on the editor's own thread, inside its handler.
+TEST(EditorX11, HostClosingTheEditorFromInsideItsOwnCallIsHarmless)
+{
+    struct Case {
+        const char* name;
+        int32_t closeOn;  // the host call the host answers by closing
+        int x, y;         // a click there makes it
+    };
+    const Case cases[] = {
+        { "end of edit of a selector", audioMasterEndEdit, 100, 410 },
+        { "automation from a preset button, ten more edits to come", audioMasterAutomate, 400, 140 },
+        { "begin of a knob drag", audioMasterBeginEdit, 440, 300 },
+        { "news of a new appearance", audioMasterUpdateDisplay, 800, 58 },
+    };
+    static std::atomic<int32_t> closeOn{ 0 };
+    static std::atomic<bool> closed{ false };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorSession session;
+        ASSERT_EQ(session.openResult, 1);
+        settle();
+        session.takeCalls();
+        closeOn = c.closeOn;
+        closed = false;
+        hostCallObserver = [](AEffect* effect, int32_t opcode) {
+            if (opcode == closeOn.load() && !closed.exchange(true)) effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+        };
+        session.click(c.x, c.y);
+        session.waitForCalls(1);
+        hostCallObserver = nullptr;
+        EXPECT_TRUE(closed.load()) << "the host was never asked";
+        // The editor's window is gone at once; the rest goes with the host's
+        // next call, here the new editor's open.
+        EXPECT_TRUE(childrenOf(session.host.window).empty());
+        ASSERT_EQ(session.dispatch(effEditOpen, 0, 0, windowPointer(session.host.window)), 1);
+        session.waitForFirstPaint();
+        EXPECT_EQ(childrenOf(session.host.window).size(), 1u);
+        // Nothing of this instance's calls is left for the next test, whose
+        // instance may get the same address.
+        settle();
+        session.takeCalls();
+        session.close();
+    }
+}
+
 TEST(EditorX11, TwoEditorsAtOnce)
 {
     EditorSession first(50, 30);
