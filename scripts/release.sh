@@ -17,6 +17,7 @@ bash "$ROOT/scripts/install-dependencies.sh"
 export NATIVE_BUILD="$ROOT/build/release/native"
 export WINDOWS_BUILD="$ROOT/build/release/windows"
 rm -rf "$ROOT/build/release"
+mkdir -p "$ROOT/build"
 # What goes into the packages, and the host tool that writes the presets;
 # no tests.
 {
