@@ -120,11 +120,15 @@ void readMessages(Lv2Plugin& plugin)
     const LV2_Atom_Sequence* sequence = plugin.control;
     const Lv2Uris& uris = plugin.uris;
     if (sequence == nullptr || plugin.map == nullptr || sequence->atom.type != uris.atomSequence) return;
-    const auto* end = reinterpret_cast<const uint8_t*>(&sequence->body) + sequence->atom.size;
+    // The host's sizes are checked before anything is read by them: an
+    // event whose header or body would reach past the sequence ends it.
+    const auto* begin = reinterpret_cast<const uint8_t*>(&sequence->body);
+    const size_t sequenceBytes = sequence->atom.size;
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
     {
-        const auto* bodyEnd = reinterpret_cast<const uint8_t*>(&event->body + 1) + event->body.size;
-        if (reinterpret_cast<const uint8_t*>(event + 1) > end || bodyEnd > end) return;
+        const size_t offset = static_cast<size_t>(reinterpret_cast<const uint8_t*>(event) - begin);
+        if (offset + sizeof(LV2_Atom_Event) > sequenceBytes) return;
+        if (event->body.size > sequenceBytes - offset - sizeof(LV2_Atom_Event)) return;
         if (event->body.type != uris.atomObject || event->body.size < sizeof(LV2_Atom_Object_Body)) continue;
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
         if (object->body.otype == uris.patchGet) {
