@@ -14,6 +14,24 @@ intptr_t EditorWindow::tellHost(int32_t opcode, int32_t index, float opt, intptr
     return answer;
 }
 
+void EditorWindow::followScale()
+{
+    const double wanted = effectiveScale(owner->scaleSources);
+    if (wanted == scale) return;
+    const EditorSize size = editorSizeAt(wanted);
+    if (tellHost(audioMasterSizeWindow, size.width, 0.0f, size.height) == 0) return;
+    scale = wanted;
+    painter.setScale(wanted);
+    resizeWindow(size);
+    repaintLater();
+}
+
+void EditorWindow::chooseScale(double userScale)
+{
+    owner->scaleSources.user = userScale;
+    followScale();
+}
+
 void EditorWindow::setParameterFromEditor(int32_t index, double value)
 {
     tellHost(audioMasterBeginEdit, index, 0.0f);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "editor/EditorScale.h"
 #include "panel/Canvas.h"
 #include "panel/PanelPainter.h"
 
@@ -29,6 +30,7 @@ struct EditorWindow {
     NativeWindow* native = nullptr;   // owning; the platform's window, null once it is gone
     int32_t dragIndex = -1;           // the knob being dragged; -1: no gesture open
     int32_t dragLastY = 0;            // client y at the press or the last drag step
+    double scale = 1.0;               // window pixels per panel pixel
     // A host may close the editor from inside one of the editor's own calls
     // to it; the editor then goes once that call's handler has returned.
     int32_t hostCallDepth = 0;
@@ -39,11 +41,18 @@ struct EditorWindow {
     // and end of edit.
     void setParameterFromEditor(int32_t index, double value);
     intptr_t tellHost(int32_t opcode, int32_t index, float opt, intptr_t value = 0);
+    // Follows a change in any of the instance's scale sources: asks the host
+    // for the new size and, if it agrees, resizes the window and draws at
+    // the new scale. A host that refuses keeps the panel as it was.
+    void followScale();
+    // The right-click menu's choice: a scale, or 0 to follow the display.
+    void chooseScale(double userScale);
 
     // Draws the panel from a fresh snapshot of the instance onto the target.
     void paintPanel(CanvasTarget target);
 
-    // Pointer input in client pixels, one operation per event.
+    // Pointer input in window pixels, one operation per event; hit regions
+    // and drags work in panel pixels.
     void press(int32_t x, int32_t y);
     void dragStep(int32_t y, bool fine);
     void endDrag();
@@ -53,6 +62,7 @@ struct EditorWindow {
 
     // What the platform provides.
     void repaintLater();
+    void resizeWindow(EditorSize size);
     // Moves and the release reach the window wherever the pointer goes.
     void capturePointer();
     void releasePointer();

@@ -11,6 +11,7 @@
 
 #include "editor/EditorWindow.h"
 #include "editor/PointerRules.h"
+#include "editor/ScaleMenu.h"
 #include "plugin/ModuleHandle.h"
 #include "plugin/PluginInstance.h"
 
@@ -19,6 +20,29 @@ namespace {
 constexpr wchar_t kEditorClassName[] = L"Tamarok84Editor_vst2";
 constexpr wchar_t kEditorTitle[] = L"Tamarok84";
 constexpr UINT_PTR kRepaintTimerId = 1;
+constexpr UINT kFirstScaleCommand = 1;  // the zoom menu's items are commands 1 to 8
+
+// Sent to child windows of per-monitor aware hosts when the window they sit
+// in moves to a display of another DPI (Windows 10, 1703 and later).
+constexpr UINT kDpiChangedAfterParent = 0x02E3;  // WM_DPICHANGED_AFTERPARENT
+
+// The DPI of a window's display, where Windows can tell (GetDpiForWindow is
+// looked up, so the DLL still loads on systems without it), else the
+// screen's.
+double dpiOfWindow(HWND window)
+{
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (dpiForWindow != nullptr && window != nullptr) {
+        const UINT dpi = dpiForWindow(window);
+        if (dpi != 0) return dpi;
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kUnscaledDpi;
+}
 
 HINSTANCE editorModule()
 {
@@ -42,6 +66,31 @@ struct NativeWindow {
 
 namespace {
 
+// The zoom menu where the right button went up; the choice applies at once.
+void showScaleMenu(EditorWindow& editor, HWND window, int32_t x, int32_t y)
+{
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    const int32_t ticked = tickedScaleMenuItem(editor.owner->scaleSources.user);
+    for (int32_t item = 0; item < kScaleMenuItemCount; ++item) {
+        if (item == kFollowDisplayItem) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        wchar_t label[32] = {};
+        MultiByteToWideChar(CP_UTF8, 0, kScaleMenuItems[item].label, -1, label, 31);
+        AppendMenuW(menu, MF_STRING | (item == ticked ? MF_CHECKED : 0u), kFirstScaleCommand + item, label);
+    }
+    POINT screen{ x, y };
+    ClientToScreen(window, &screen);
+    const auto command = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, window, nullptr));
+    DestroyMenu(menu);
+    if (command >= kFirstScaleCommand && command < kFirstScaleCommand + kScaleMenuItemCount)
+        editor.chooseScale(kScaleMenuItems[command - kFirstScaleCommand].scale);
+}
+
+}  // namespace
+
+namespace {
+
 // Registers the class, creates the child window and starts the repaint
 // timer; true when the window exists.
 bool createWindow(EditorWindow& editor, HWND parent)
@@ -55,8 +104,9 @@ bool createWindow(EditorWindow& editor, HWND parent)
     // Fails while another editor of this module holds the class; that one serves.
     RegisterClassW(&windowClass);
 
-    const HWND window = CreateWindowExW(0, kEditorClassName, kEditorTitle, WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth,
-                                        kEditorHeight, parent, nullptr, editorModule(), &editor);
+    const EditorSize size = editorSizeAt(editor.scale);
+    const HWND window = CreateWindowExW(0, kEditorClassName, kEditorTitle, WS_CHILD | WS_VISIBLE, 0, 0, size.width,
+                                        size.height, parent, nullptr, editorModule(), &editor);
     editor.native->window = window;
     if (window) SetTimer(window, kRepaintTimerId, kRepaintPeriodMs, nullptr);
     return window != nullptr;
@@ -67,13 +117,14 @@ void paint(EditorWindow& editor, HWND window)
     PAINTSTRUCT ps;
     HDC windowDc = BeginPaint(window, &ps);
     HDC memoryDc = CreateCompatibleDC(windowDc);
-    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, kEditorWidth, kEditorHeight);
+    const EditorSize size = editorSizeAt(editor.scale);
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, size.width, size.height);
     HGDIOBJ keptBitmap = SelectObject(memoryDc, bitmap);
 
     editor.paintPanel(CanvasTarget{ memoryDc });
 
     // The whole panel reaches the screen in one copy: nothing half-drawn shows.
-    BitBlt(windowDc, 0, 0, kEditorWidth, kEditorHeight, memoryDc, 0, 0, SRCCOPY);
+    BitBlt(windowDc, 0, 0, size.width, size.height, memoryDc, 0, 0, SRCCOPY);
 
     SelectObject(memoryDc, keptBitmap);
     DeleteObject(bitmap);
@@ -97,6 +148,12 @@ LRESULT handleMessage(EditorWindow& editor, HWND hwnd, UINT message, WPARAM wPar
     case WM_LBUTTONUP: editor.endDrag(); return 0;
     case WM_CAPTURECHANGED: editor.captureLost(); return 0;
     case WM_LBUTTONDBLCLK: editor.doubleClick(point.x, point.y); return 0;
+    case WM_RBUTTONUP: showScaleMenu(editor, hwnd, point.x, point.y); return 0;
+    case WM_DPICHANGED:
+    case kDpiChangedAfterParent:
+        editor.owner->scaleSources.display = scaleFromDpi(dpiOfWindow(GetParent(hwnd)));
+        editor.followScale();
+        return 0;
     case WM_MOUSEWHEEL: {
         // The wheel's point is on the screen.
         POINT client{ point.x, point.y };
@@ -170,6 +227,22 @@ void EditorWindow::repaintLater()
     InvalidateRect(native->window, nullptr, FALSE);
 }
 
+void EditorWindow::resizeWindow(EditorSize size)
+{
+    if (native->window)
+        SetWindowPos(native->window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void followEditorScale(PluginInstance& instance)
+{
+    if (instance.editor != nullptr) instance.editor->followScale();
+}
+
+double displayScaleBeforeOpen()
+{
+    return scaleFromDpi(dpiOfWindow(nullptr));
+}
+
 void EditorWindow::capturePointer()
 {
     SetCapture(native->window);
@@ -200,7 +273,15 @@ bool openEditor(PluginInstance& instance, void* parentWindow)
     Gdiplus::GdiplusStartup(&native->gdiplusToken, &startupInput, nullptr);
     instance.editor = editor;
 
-    if (createWindow(*editor, static_cast<HWND>(parentWindow))) return true;
+    // At the size the host was last told; then at the display's scale, if
+    // the host agrees to the size that makes.
+    editor->scale = effectiveScale(instance.scaleSources);
+    editor->painter.setScale(editor->scale);
+    if (createWindow(*editor, static_cast<HWND>(parentWindow))) {
+        instance.scaleSources.display = scaleFromDpi(dpiOfWindow(static_cast<HWND>(parentWindow)));
+        editor->followScale();
+        return true;
+    }
     instance.closeEditor();
     return false;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -30,6 +31,7 @@
 #include "editor/EditorServedByHost.h"
 #include "editor/EditorWindow.h"
 #include "editor/PointerRules.h"
+#include "editor/ScaleMenu.h"
 #include "plugin/PluginInstance.h"
 
 using Clock = std::chrono::steady_clock;
@@ -46,6 +48,7 @@ constexpr int kDoubleClickSlopPixels = 4;
 constexpr uintptr_t kLargestWindowId = 0x1FFFFFFFu;
 
 constexpr unsigned int kLeftButton = Button1;
+constexpr unsigned int kRightButton = Button3;
 constexpr unsigned int kWheelUpButton = Button4;
 constexpr unsigned int kWheelDownButton = Button5;
 
@@ -63,6 +66,7 @@ struct NativeWindow {
 
     std::thread thread;
     std::atomic<bool> stopping{ false };
+    std::atomic<bool> scaleChanged{ false };  // a scale source changed on another thread
     int wakeRead = -1;  // a pipe whose write end wakes the thread for its end
     int wakeWrite = -1;
 
@@ -74,6 +78,10 @@ struct NativeWindow {
     Time lastPressTime = 0;
     int lastPressX = 0;
     int lastPressY = 0;
+    // The zoom menu, while it is open.
+    Window menu = 0;
+    cairo_surface_t* menuSurface = nullptr;
+    int32_t menuHover = -1;
 };
 
 namespace {
@@ -144,6 +152,135 @@ unsigned long doubleClickTime(Display* display)
     return ms;
 }
 
+// The display's scale, from the DPI the desktop gives its fonts (Xft.dpi);
+// 100% where it names none.
+double displayScaleOf(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr) return 1.0;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr) return 1.0;
+    double scale = 1.0;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        const double dpi = std::strtod(value.addr, nullptr);
+        if (std::isfinite(dpi) && dpi > 0.0) scale = scaleFromDpi(dpi);
+    }
+    XrmDestroyDatabase(database);
+    return scale;
+}
+
+void paintScaleMenu(EditorWindow& editor)
+{
+    NativeWindow& native = *editor.native;
+    if (native.menuSurface == nullptr) return;
+    const double scale = editor.scale;
+    cairo_t* cr = cairo_create(native.menuSurface);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
+    cairo_paint(cr);
+    const double height = scaleMenuHeight(1.0);
+    cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+    cairo_set_line_width(cr, 1.0);
+    cairo_rectangle(cr, 0.5, 0.5, kScaleMenuWidth - 1.0, height - 1.0);
+    cairo_stroke(cr);
+    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13.0);
+    const int32_t ticked = tickedScaleMenuItem(editor.owner->scaleSources.user);
+    for (int32_t item = 0; item < kScaleMenuItemCount; ++item) {
+        const double top = scaleMenuItemTop(item, 1.0);
+        if (item == kFollowDisplayItem) {
+            cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+            cairo_rectangle(cr, 6.0, top - kScaleMenuSeparator / 2.0 - 0.5, kScaleMenuWidth - 12.0, 1.0);
+            cairo_fill(cr);
+        }
+        if (item == native.menuHover) {
+            cairo_set_source_rgb(cr, 0.22, 0.46, 0.84);
+            cairo_rectangle(cr, 2.0, top, kScaleMenuWidth - 4.0, kScaleMenuItemHeight);
+            cairo_fill(cr);
+            cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        } else {
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        }
+        if (item == ticked) {
+            cairo_move_to(cr, 10.0, top + 15.5);
+            cairo_show_text(cr, "\u2022");
+        }
+        cairo_move_to(cr, 26.0, top + 15.5);
+        cairo_show_text(cr, kScaleMenuItems[item].label);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(native.menuSurface);
+    XFlush(native.display);
+}
+
+void closeScaleMenu(NativeWindow& native)
+{
+    if (native.menu == 0) return;
+    XUngrabPointer(native.display, CurrentTime);
+    if (native.menuSurface != nullptr) cairo_surface_destroy(native.menuSurface);
+    native.menuSurface = nullptr;
+    XDestroyWindow(native.display, native.menu);
+    native.menu = 0;
+    XFlush(native.display);
+}
+
+// The menu opens where the right button went down, on the screen, and
+// takes the pointer: a press anywhere else closes it.
+void openScaleMenu(EditorWindow& editor, const XButtonEvent& press)
+{
+    NativeWindow& native = *editor.native;
+    closeScaleMenu(native);
+    const double scale = editor.scale;
+    const int width = static_cast<int>(std::lround(kScaleMenuWidth * scale));
+    const int height = scaleMenuHeight(scale);
+    XWindowAttributes root{};
+    XGetWindowAttributes(native.display, press.root, &root);
+    const int x = std::max(0, std::min(press.x_root, root.width - width));
+    const int y = std::max(0, std::min(press.y_root, root.height - height));
+
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixmap = None;
+    attributes.event_mask = ExposureMask | ButtonPressMask | PointerMotionMask;
+    native.menu = XCreateWindow(native.display, press.root, x, y, width, height, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+    native.menuSurface = cairo_xlib_surface_create(native.display, native.menu, root.visual, width, height);
+    native.menuHover = -1;
+    XMapRaised(native.display, native.menu);
+    XGrabPointer(native.display, native.menu, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XFlush(native.display);
+}
+
+void handleMenuEvent(EditorWindow& editor, const XEvent& event)
+{
+    NativeWindow& native = *editor.native;
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.count == 0) paintScaleMenu(editor);
+        return;
+    case MotionNotify: {
+        const int32_t hover = scaleMenuItemAt(event.xmotion.x, event.xmotion.y, editor.scale);
+        if (hover != native.menuHover) {
+            native.menuHover = hover;
+            paintScaleMenu(editor);
+        }
+        return;
+    }
+    case ButtonPress: {
+        // The grab brings every press here, in the menu's own pixels.
+        const int32_t item = scaleMenuItemAt(event.xbutton.x, event.xbutton.y, editor.scale);
+        closeScaleMenu(native);
+        if (item >= 0) editor.chooseScale(kScaleMenuItems[item].scale);
+        return;
+    }
+    default: return;
+    }
+}
+
 void paintWindow(EditorWindow& editor)
 {
     NativeWindow& native = *editor.native;
@@ -171,6 +308,10 @@ bool isSecondClick(NativeWindow& native, const XButtonEvent& press)
 void handleEvent(EditorWindow& editor, const XEvent& event)
 {
     NativeWindow& native = *editor.native;
+    if (native.menu != 0 && event.xany.window == native.menu) {
+        handleMenuEvent(editor, event);
+        return;
+    }
     switch (event.type) {
     case Expose:
         if (event.xexpose.count == 0) native.repaintPending = true;
@@ -183,6 +324,8 @@ void handleEvent(EditorWindow& editor, const XEvent& event)
             } else {
                 editor.press(press.x, press.y);
             }
+        } else if (press.button == kRightButton) {
+            openScaleMenu(editor, press);
         } else if (press.button == kWheelUpButton || press.button == kWheelDownButton) {
             // One notch per press; the horizontal wheel (buttons 6 and 7) turns nothing.
             const auto delta = static_cast<int32_t>(kWheelDeltaPerNotch);
@@ -218,6 +361,7 @@ void handleEvent(EditorWindow& editor, const XEvent& event)
 void serveOnce(EditorWindow& editor)
 {
     NativeWindow& native = *editor.native;
+    if (native.scaleChanged.exchange(false)) editor.followScale();
     while (XPending(native.display) > 0) {
         XEvent event;
         XNextEvent(native.display, &event);
@@ -250,6 +394,11 @@ void runEditorThread(EditorWindow* editor)
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(native.nextTimer - Clock::now());
         pollfd waiting[2] = { { ConnectionNumber(native.display), POLLIN, 0 }, { native.wakeRead, POLLIN, 0 } };
         poll(waiting, 2, static_cast<int>(std::clamp<int64_t>(wait.count(), 0, kRepaintPeriodMs)));
+        if ((waiting[1].revents & POLLIN) != 0) {
+            char drained[16];
+            while (read(native.wakeRead, drained, sizeof drained) > 0) {
+            }
+        }
     }
 }
 
@@ -259,6 +408,7 @@ void destroyNative(NativeWindow* native)
     if (native->surface != nullptr) cairo_surface_destroy(native->surface);
     native->surface = nullptr;
     if (native->display != nullptr) {
+        closeScaleMenu(*native);
         if (native->window != 0) XDestroyWindow(native->display, native->window);
         native->window = 0;
         XCloseDisplay(native->display);
@@ -273,7 +423,7 @@ void destroyNative(NativeWindow* native)
 
 // Connects, checks the host's window and makes ours in it; false when any of
 // it fails, an X error included.
-bool createWindow(NativeWindow& native, Window parent)
+bool createWindow(NativeWindow& native, Window parent, EditorSize size)
 {
     native.display = XOpenDisplay(nullptr);
     if (native.display == nullptr) return false;
@@ -286,14 +436,14 @@ bool createWindow(NativeWindow& native, Window parent)
     attributes.background_pixmap = None;  // the paint covers every pixel; a background would only flicker
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = kEventMask;
-    native.window = XCreateWindow(native.display, parent, 0, 0, kEditorWidth, kEditorHeight, 0, CopyFromParent,
+    native.window = XCreateWindow(native.display, parent, 0, 0, size.width, size.height, 0, CopyFromParent,
                                   InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
     XMapWindow(native.display, native.window);
     XSync(native.display, False);
     if (native.errorCount.load() != 0) return false;
 
     native.surface =
-        cairo_xlib_surface_create(native.display, native.window, parentAttributes.visual, kEditorWidth, kEditorHeight);
+        cairo_xlib_surface_create(native.display, native.window, parentAttributes.visual, size.width, size.height);
     native.doubleClickMs = doubleClickTime(native.display);
 
     int wake[2];
@@ -343,6 +493,34 @@ void EditorWindow::repaintLater()
     native->repaintPending = true;
 }
 
+void EditorWindow::resizeWindow(EditorSize size)
+{
+    if (native->window == 0) return;
+    XResizeWindow(native->display, native->window, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+    cairo_xlib_surface_set_size(native->surface, size.width, size.height);
+}
+
+void followEditorScale(PluginInstance& instance)
+{
+    EditorWindow* editor = instance.editor;
+    if (editor == nullptr) return;
+    // The window belongs to whichever thread serves it; that thread follows.
+    editor->native->scaleChanged.store(true);
+    if (editor->native->wakeWrite >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t written = write(editor->native->wakeWrite, &wake, 1);
+    }
+}
+
+double displayScaleBeforeOpen()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 1.0;
+    const double scale = displayScaleOf(display);
+    XCloseDisplay(display);
+    return scale;
+}
+
 // X gives the window every move and the release of a button pressed in it
 // until the release, wherever the pointer goes: the capture is implicit.
 void EditorWindow::capturePointer() {}
@@ -367,11 +545,17 @@ bool openEditorWindow(PluginInstance& instance, void* parentWindow, bool ownThre
     }
     editor->owner = &instance;
     editor->native = native;
-    if (!createWindow(*native, static_cast<Window>(parent))) {
+    // At the size the host was last told; then at the display's scale, if
+    // the host agrees to the size that makes.
+    editor->scale = effectiveScale(instance.scaleSources);
+    editor->painter.setScale(editor->scale);
+    if (!createWindow(*native, static_cast<Window>(parent), editorSizeAt(editor->scale))) {
         destroyNative(native);
         delete editor;
         return false;
     }
+    instance.scaleSources.display = displayScaleOf(native->display);
+    editor->followScale();
     native->nextTimer = Clock::now() + std::chrono::milliseconds(kRepaintPeriodMs);
     if (ownThread) {
         try {

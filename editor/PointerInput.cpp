@@ -15,7 +15,7 @@ void EditorWindow::press(int32_t x, int32_t y)
     // balanced and lets go of the mouse before anything else happens.
     endDrag();
 
-    const ControlHit hit = hitTest(x, y);
+    const ControlHit hit = hitTest(panelCoordinate(x, scale), panelCoordinate(y, scale));
     switch (hit.kind) {
     case ControlKind::None: return;
     case ControlKind::Knob:
@@ -50,7 +50,8 @@ void EditorWindow::dragStep(int32_t y, bool fine)
     const double oldValue = owner->params[dragIndex].load(std::memory_order_relaxed);
     // The appearance is read at every step: a drag after a change of look
     // moves at the new look's pace.
-    const double step = dragStepPerPixel(owner->appearance.load(), fine);
+    // The same hand movement moves a knob as far at every scale.
+    const double step = dragStepPerPixel(owner->appearance.load(), fine) / scale;
     const double v = sanitizeParameter(dragIndex, draggedValue(oldValue, dragLastY, y, step));
     owner->params[dragIndex].store(v, std::memory_order_relaxed);
     tellHost(audioMasterAutomate, dragIndex, static_cast<float>(v));
@@ -79,13 +80,13 @@ void EditorWindow::doubleClick(int32_t x, int32_t y)
 {
     // The first click of the pair was an ordinary press; on the selectors and
     // buttons the second one therefore does nothing more.
-    const ControlHit hit = hitTest(x, y);
+    const ControlHit hit = hitTest(panelCoordinate(x, scale), panelCoordinate(y, scale));
     if (hit.kind == ControlKind::Knob) setParameterFromEditor(hit.target, kParameterInfo[hit.target].defaultValue);
 }
 
 void EditorWindow::wheel(int32_t x, int32_t y, int32_t wheelDelta)
 {
-    const ControlHit hit = hitTest(x, y);
+    const ControlHit hit = hitTest(panelCoordinate(x, scale), panelCoordinate(y, scale));
     if (hit.kind != ControlKind::Knob) return;
     setParameterFromEditor(hit.target, wheeledValue(owner->params[hit.target].load(std::memory_order_relaxed), wheelDelta));
 }

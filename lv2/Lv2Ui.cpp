@@ -7,6 +7,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -27,6 +28,7 @@ struct Lv2Ui {
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
     LV2UI_Touch* touch = nullptr;  // null: the host follows no gestures
+    const LV2UI_Resize* resize = nullptr;  // null: the host cannot be asked for a size
     Lv2Uris uris;
     LV2_URID eventTransfer = 0;
     LV2_URID atomUrid = 0;
@@ -57,7 +59,7 @@ void sendAppearanceMessage(Lv2Ui& ui, bool set)
 
 // The mirror's host callback: the editor's calls become what an LV2 host
 // understands.
-intptr_t VSTCALLBACK answerEditor(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float)
+intptr_t VSTCALLBACK answerEditor(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void*, float)
 {
     if (opcode == audioMasterVersion) return 2400;
     if (effect == nullptr || effect->user == nullptr) return 0;
@@ -79,6 +81,11 @@ intptr_t VSTCALLBACK answerEditor(AEffect* effect, int32_t opcode, int32_t index
         // The editor's only news that is not a parameter: a new appearance.
         sendAppearanceMessage(ui, true);
         return 1;
+    case audioMasterSizeWindow:
+        // A new scale: the editor asks for width x height and keeps its size
+        // unless the host agrees.
+        if (ui.resize == nullptr) return 0;
+        return ui.resize->ui_resize(ui.resize->handle, index, static_cast<int>(value)) == 0 ? 1 : 0;
     default: return 0;
     }
 }
@@ -88,6 +95,25 @@ const void* findFeatureData(const LV2_Feature* const* features, const char* uri)
     for (; features != nullptr && *features != nullptr; ++features)
         if (std::strcmp((*features)->URI, uri) == 0) return (*features)->data;
     return nullptr;
+}
+
+// The scale the host draws its own interface at, from its UI options; 0
+// where it names none.
+double hostScaleFactor(const LV2_Feature* const* features, LV2_URID_Map* map)
+{
+    const auto* options = static_cast<const LV2_Options_Option*>(findFeatureData(features, LV2_OPTIONS__options));
+    if (options == nullptr) return 0.0;
+    const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID atomFloat = map->map(map->handle, LV2_ATOM__Float);
+    for (; options->key != 0; ++options) {
+        if (options->key != scaleFactor || options->type != atomFloat || options->size != sizeof(float) ||
+            options->value == nullptr)
+            continue;
+        float factor = 0.0f;
+        std::memcpy(&factor, options->value, sizeof factor);
+        return static_cast<double>(factor);
+    }
+    return 0.0;
 }
 
 void destroyUi(Lv2Ui* ui)
@@ -110,6 +136,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     ui->write = write;
     ui->controller = controller;
     ui->touch = static_cast<LV2UI_Touch*>(const_cast<void*>(findFeatureData(features, LV2_UI__touch)));
+    ui->resize = static_cast<const LV2UI_Resize*>(findFeatureData(features, LV2_UI__resize));
     ui->map = map;
     mapLv2Uris(map, ui->uris);
     ui->eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
@@ -121,13 +148,18 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         return nullptr;
     }
     ui->mirror->user = ui;
+    // The host's scale stands where a VST2 host's content scale would: over
+    // the desktop's, under the user's choice.
+    ui->instance().scaleSources.host = hostScaleFactor(features, map);
     if (!openEditorServedByHost(ui->instance(), parent)) {
         destroyUi(ui);
         return nullptr;
     }
     *widget = reinterpret_cast<LV2UI_Widget>(editorWindowId(ui->instance()));
-    if (const auto* resize = static_cast<const LV2UI_Resize*>(findFeatureData(features, LV2_UI__resize)))
-        resize->ui_resize(resize->handle, kEditorWidth, kEditorHeight);
+    if (ui->resize != nullptr) {
+        const EditorSize size = editorSizeAt(ui->instance().editor->scale);
+        ui->resize->ui_resize(ui->resize->handle, size.width, size.height);
+    }
     // The appearance lives in the plug-in; ask for it.
     sendAppearanceMessage(*ui, false);
     return ui;

@@ -10,3 +10,10 @@ bool openEditor(PluginInstance&, void*)
 }
 
 void PluginInstance::closeEditor() {}
+
+void followEditorScale(PluginInstance&) {}
+
+double displayScaleBeforeOpen()
+{
+    return 1.0;
+}

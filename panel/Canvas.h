@@ -1,9 +1,12 @@
 #pragma once
 // A drawing surface for one paint, anti-aliased, whose units are panel
-// pixels. Each platform draws it in a source of its own: GDI+ with GDI text
-// on Windows (CanvasGdiplus.cpp), Cairo on Linux (CanvasCairo.cpp). Every pen
-// and brush is made for one shape and released right after it, and no call's
-// result is checked: a shape whose call fails is simply missing.
+// pixels. A canvas made with a display scale maps each panel pixel onto
+// scale x scale device pixels and draws shapes and text at that size, so they
+// stay sharp; only images are enlarged, smoothly. Each platform draws it in a
+// source of its own: GDI+ with GDI text on Windows (CanvasGdiplus.cpp), Cairo
+// on Linux (CanvasCairo.cpp). Every pen and brush is made for one shape and
+// released right after it, and no call's result is checked: a shape whose
+// call fails is simply missing.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +26,13 @@ constexpr Gradient verticalGradient(float x, float y, float height, uint32_t top
     return { x, y, top, x, y + height, bottom };
 }
 
-// A panel-sized picture the platform keeps: the painter's texture and layers.
-// Defined by each platform's canvas source.
+// A picture the platform keeps: the painter's texture and layers. Defined by
+// each platform's canvas source.
 struct CanvasImage;
 
-// An opaque panel-sized image; null when its memory is not to be had.
-CanvasImage* makeLayerImage();
+// An opaque image of width x height device pixels, 4 bytes each; null when
+// its memory is not to be had.
+CanvasImage* makeLayerImage(int32_t width, int32_t height);
 // An image that draws straight from kPanelWidth x kPanelHeight words of
 // 0xAARRGGBB (see panel/PanelTexture.h), without a copy: the words must
 // outlive it. Null when it cannot be made.
@@ -51,9 +55,10 @@ struct Canvas {
     alignas(8) unsigned char contextBytes[kCanvasContextBytes];
 
     // On a window's paint target, or on one of our images, which the
-    // platform draws on much faster.
-    explicit Canvas(CanvasTarget target);
-    explicit Canvas(CanvasImage* image);
+    // platform draws on much faster; scale is device pixels per panel pixel.
+    // At 1 nothing maps the coordinates at all.
+    explicit Canvas(CanvasTarget target, double scale = 1.0);
+    explicit Canvas(CanvasImage* image, double scale = 1.0);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -73,20 +78,26 @@ struct Canvas {
     // angleDegrees from straight up, clockwise.
     void drawDialLine(float x0, float y0, double angleDegrees, double r1, double r2, uint32_t colour,
                       float penWidth);
+    // The image stretched over the rectangle; enlarged with bilinear
+    // interpolation, its edge pixels carried on to the rectangle's edges.
     void drawImage(CanvasImage* image, float x, float y, float width, float height);
 
     // One line of UTF-8 text, centred vertically in the rectangle and clipped
     // to it, with no prefix processing. size is the character height in
     // pixels; the colour's alpha is dropped. face names a Windows face
-    // ("Arial", "Consolas"); elsewhere its metric-compatible twin draws.
+    // ("Arial", "Consolas"); elsewhere its metric-compatible twin draws. At a
+    // scale the text is set in device pixels: the rectangle's whole-pixel
+    // edges and the size are scaled and rounded, and the line is laid out at
+    // that size.
     void drawText(const char* text, float x, float y, float width, float height, int32_t size,
                   uint32_t colour, bool bold, bool centred, const char* face);
 
-    // Copies the surface's top left width x height pixels to the target.
+    // Copies the surface's top left width x height device pixels to the
+    // target.
     void copyTo(CanvasTarget target, int32_t width, int32_t height);
-    // Copies the top left width x height pixels of an opaque image onto the
-    // surface unchanged: the same result as drawImage, without its per-pixel
-    // work.
+    // Copies the top left width x height device pixels of an opaque image onto
+    // the surface unchanged, whatever the scale: the same result as drawImage
+    // of an image of the surface's size, without its per-pixel work.
     void copyFrom(CanvasImage* source, int32_t width, int32_t height);
 
     // The widgets, each in a source of its own. Knob, fader and bypass

@@ -1,6 +1,8 @@
 // The canvas on Linux: shapes and text through Cairo on image surfaces,
 // drawn as the Windows canvas draws them with GDI+ and GDI, so that the
-// shared painter gives the same panel on both.
+// shared painter gives the same panel on both. At a display scale Cairo's
+// user space is panel pixels scaled onto the device; text, as on Windows, is
+// set in device pixels.
 
 #include "panel/Canvas.h"
 
@@ -21,6 +23,7 @@ struct CanvasImage {
 // restored on exit, so a window's context goes back as it came.
 struct CanvasContext {
     cairo_t* cr;
+    double scale;  // device pixels per panel pixel
 };
 static_assert(sizeof(CanvasContext) <= kCanvasContextBytes);
 static_assert(alignof(CanvasContext) <= 8);
@@ -38,9 +41,38 @@ constexpr double kPi = 3.141592653589793;
 // that when they draw a rectangle's rows again (panel/PanelDrawing.h).
 constexpr double kPixelCentre = 0.5;
 
+CanvasContext& contextOf(Canvas& canvas)
+{
+    return *std::launder(reinterpret_cast<CanvasContext*>(canvas.contextBytes));
+}
+
 cairo_t* cairoOf(Canvas& canvas)
 {
-    return std::launder(reinterpret_cast<CanvasContext*>(canvas.contextBytes))->cr;
+    return contextOf(canvas).cr;
+}
+
+// Saves the context's state and maps panel pixels onto the scale's device
+// pixels; panel pixel p then covers device pixels s p to s (p + 1).
+void prepare(const CanvasContext& context)
+{
+    cairo_save(context.cr);
+    if (context.scale != 1.0) cairo_scale(context.cr, context.scale, context.scale);
+}
+
+// Undoes prepare's scale within a cairo_save, for what is drawn in device
+// pixels. Dividing the matrix, rather than scaling by 1 / s, gives an image's
+// identity matrix back exactly, so text set on whole device pixels stays on
+// them.
+void unscale(const CanvasContext& context)
+{
+    if (context.scale == 1.0) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(context.cr, &m);
+    m.xx /= context.scale;
+    m.yx /= context.scale;
+    m.xy /= context.scale;
+    m.yy /= context.scale;
+    cairo_set_matrix(context.cr, &m);
 }
 
 double channel(uint32_t argb, int shift)
@@ -161,9 +193,9 @@ TextCell textCell(cairo_t* cr, const char* face, int32_t size, bool bold)
 
 }  // namespace
 
-CanvasImage* makeLayerImage()
+CanvasImage* makeLayerImage(int32_t width, int32_t height)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPanelWidth, kPanelHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -197,17 +229,16 @@ void disposeImage(CanvasImage* image)
 
 // Without a target or an image the context is Cairo's inert one, on which
 // every drawing call does nothing.
-Canvas::Canvas(CanvasTarget target)
+Canvas::Canvas(CanvasTarget target, double scale)
 {
     auto* handle = static_cast<cairo_t*>(target.handle);
-    auto* context = ::new (contextBytes) CanvasContext{ handle != nullptr ? cairo_reference(handle) : cairo_create(nullptr) };
-    cairo_save(context->cr);
+    prepare(*::new (contextBytes)
+                CanvasContext{ handle != nullptr ? cairo_reference(handle) : cairo_create(nullptr), scale });
 }
 
-Canvas::Canvas(CanvasImage* image)
+Canvas::Canvas(CanvasImage* image, double scale)
 {
-    auto* context = ::new (contextBytes) CanvasContext{ cairo_create(image != nullptr ? image->surface : nullptr) };
-    cairo_save(context->cr);
+    prepare(*::new (contextBytes) CanvasContext{ cairo_create(image != nullptr ? image->surface : nullptr), scale });
 }
 
 Canvas::~Canvas()
@@ -235,6 +266,7 @@ void Canvas::copyFrom(CanvasImage* source, int32_t width, int32_t height)
     if (source == nullptr) return;
     cairo_t* cr = cairoOf(*this);
     cairo_save(cr);
+    unscale(contextOf(*this));
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, source->surface, 0.0, 0.0);
     cairo_rectangle(cr, 0.0, 0.0, width, height);
@@ -330,6 +362,13 @@ void Canvas::drawImage(CanvasImage* image, float x, float y, float width, float 
     cairo_translate(cr, x, y);
     cairo_scale(cr, width / imageWidth, height / imageHeight);
     cairo_set_source_surface(cr, image->surface, 0.0, 0.0);
+    if (contextOf(*this).scale != 1.0) {
+        // Enlarged with bilinear interpolation, which near the rim samples
+        // beyond the edge pixels: padding repeats them there, where the
+        // default would fade them into transparent black.
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    }
     cairo_paint(cr);
     cairo_restore(cr);
 }
@@ -338,10 +377,16 @@ void Canvas::drawText(const char* text, float x, float y, float width, float hei
                       uint32_t colour, bool bold, bool centred, const char* face)
 {
     if (text == nullptr || face == nullptr || size <= 0) return;
-    cairo_t* cr = cairoOf(*this);
+    const CanvasContext& context = contextOf(*this);
+    cairo_t* cr = context.cr;
     cairo_save(cr);
 
-    const TextRect r = textRect(x, y, width, height);
+    // As GDI sets it: in device pixels, at the scaled size in the scaled
+    // rectangle, so the glyphs are hinted and laid out for the size they
+    // are shown at.
+    unscale(context);
+    size = scaledTextSize(size, context.scale);
+    const TextRect r = scaledTextRect(textRect(x, y, width, height), context.scale);
     cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_clip(cr);
 

@@ -1,6 +1,7 @@
 // The canvas on Windows: shapes through GDI+, anti-aliased, with no
-// transform; text through GDI on the device context that the graphics object
-// lends out for each text.
+// transform at scale 1 and a world transform at any other; text through GDI,
+// in device pixels, on the device context that the graphics object lends out
+// for each text.
 
 #include "panel/Canvas.h"
 
@@ -23,23 +24,49 @@ struct CanvasImage {
     // An opaque bitmap whose memory GDI+ keeps itself. Text goes onto it
     // through the device context GDI+ lends out, which such a bitmap has at
     // hand, so drawing text there costs no copy.
-    CanvasImage() : bitmap(kPanelWidth, kPanelHeight, PixelFormat32bppRGB) {}
+    CanvasImage(int32_t width, int32_t height) : bitmap(width, height, PixelFormat32bppRGB) {}
 };
 
 struct CanvasContext {
     Gdiplus::Graphics graphics;
+    double scale;  // device pixels per panel pixel
 
-    explicit CanvasContext(HDC dc) : graphics(dc) {}
-    explicit CanvasContext(Gdiplus::Image* image) : graphics(image) {}
+    CanvasContext(HDC dc, double s) : graphics(dc), scale(s) {}
+    CanvasContext(Gdiplus::Image* image, double s) : graphics(image), scale(s) {}
 };
 static_assert(sizeof(CanvasContext) <= kCanvasContextBytes);
 static_assert(alignof(CanvasContext) <= 8);
 
 namespace {
 
+CanvasContext& contextOf(Canvas& canvas)
+{
+    return *std::launder(reinterpret_cast<CanvasContext*>(canvas.contextBytes));
+}
+
 Gdiplus::Graphics& graphicsOf(Canvas& canvas)
 {
-    return std::launder(reinterpret_cast<CanvasContext*>(canvas.contextBytes))->graphics;
+    return contextOf(canvas).graphics;
+}
+
+// GDI+ puts pixel centres on whole coordinates: panel pixel p spans p - 0.5
+// to p + 0.5, so a panel coordinate u lies u + 0.5 pixels from the panel's
+// edge. Scaled, that distance is s (u + 0.5) device pixels, which is device
+// coordinate s u + (s - 1) / 2: panel pixel p then covers device pixels s p
+// to s (p + 1), as the scaled panel must.
+void setScaleTransform(Gdiplus::Graphics& graphics, double scale)
+{
+    const auto s = static_cast<Gdiplus::REAL>(scale);
+    const Gdiplus::REAL offset = 0.5f * (s - 1.0f);
+    const Gdiplus::Matrix transform(s, 0.0f, 0.0f, s, offset, offset);
+    graphics.SetTransform(&transform);
+}
+
+// Each canvas starts out the same: anti-aliased, and mapped to the scale.
+void prepare(CanvasContext& context)
+{
+    context.graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    if (context.scale != 1.0) setScaleTransform(context.graphics, context.scale);
 }
 
 Gdiplus::LinearGradientBrush makeGradientBrush(const Gradient& g)
@@ -59,9 +86,9 @@ constexpr int kTextChars = 256;
 
 }  // namespace
 
-CanvasImage* makeLayerImage()
+CanvasImage* makeLayerImage(int32_t width, int32_t height)
 {
-    auto* image = new (std::nothrow) CanvasImage;
+    auto* image = new (std::nothrow) CanvasImage(width, height);
     if (image != nullptr && image->bitmap.GetLastStatus() != Gdiplus::Ok) {
         delete image;
         return nullptr;
@@ -79,16 +106,14 @@ void disposeImage(CanvasImage* image)
     delete image;
 }
 
-Canvas::Canvas(CanvasTarget target)
+Canvas::Canvas(CanvasTarget target, double scale)
 {
-    auto* context = ::new (contextBytes) CanvasContext(static_cast<HDC>(target.handle));
-    context->graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    prepare(*::new (contextBytes) CanvasContext(static_cast<HDC>(target.handle), scale));
 }
 
-Canvas::Canvas(CanvasImage* image)
+Canvas::Canvas(CanvasImage* image, double scale)
 {
-    auto* context = ::new (contextBytes) CanvasContext(&image->bitmap);
-    context->graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    prepare(*::new (contextBytes) CanvasContext(&image->bitmap, scale));
 }
 
 Canvas::~Canvas()
@@ -160,7 +185,28 @@ void Canvas::drawArc(float x, float y, float width, float height, float startDeg
 
 void Canvas::drawImage(CanvasImage* image, float x, float y, float width, float height)
 {
-    graphicsOf(*this).DrawImage(&image->bitmap, x, y, width, height);
+    Gdiplus::Graphics& graphics = graphicsOf(*this);
+    if (contextOf(*this).scale == 1.0) {
+        graphics.DrawImage(&image->bitmap, x, y, width, height);
+        return;
+    }
+    // Enlarging samples between the image's pixels, and beyond its edge
+    // pixels at the rim: mirrored tiles give the edge pixels there, where
+    // the default would fade them into transparent black. The rectangle's
+    // corners are pixel centres to GDI+, so the scaled rectangle would leave
+    // its top row and left column of device pixels out: a margin of half a
+    // panel pixel all round, with the matching margin of the image's mirror
+    // beyond its edges, covers them and keeps the image where it was.
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    const auto imageWidth = static_cast<Gdiplus::REAL>(image->bitmap.GetWidth());
+    const auto imageHeight = static_cast<Gdiplus::REAL>(image->bitmap.GetHeight());
+    constexpr Gdiplus::REAL kMargin = 0.5f;
+    const Gdiplus::REAL marginX = kMargin * imageWidth / width;
+    const Gdiplus::REAL marginY = kMargin * imageHeight / height;
+    const Gdiplus::RectF to(x - kMargin, y - kMargin, width + 2.0f * kMargin, height + 2.0f * kMargin);
+    graphics.DrawImage(&image->bitmap, to, -marginX, -marginY, imageWidth + 2.0f * marginX,
+                       imageHeight + 2.0f * marginY, Gdiplus::UnitPixel, &edges);
 }
 
 void Canvas::drawText(const char* text, float x, float y, float width, float height, int32_t size,
@@ -177,14 +223,17 @@ void Canvas::drawText(const char* text, float x, float y, float width, float hei
     graphics.Flush(Gdiplus::FlushIntentionSync);
     const HDC dc = graphics.GetHDC();
 
-    const HFONT font = CreateFontW(-size, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+    // GDI knows nothing of the graphics object's transform: the text is set
+    // in device pixels, at the scaled size in the scaled rectangle.
+    const double scale = contextOf(*this).scale;
+    const HFONT font = CreateFontW(-scaledTextSize(size, scale), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                    0, wideFace);
     const HGDIOBJ oldFont = SelectObject(dc, font);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, colourRef(colour));
 
-    const TextRect r = textRect(x, y, width, height);
+    const TextRect r = scaledTextRect(textRect(x, y, width, height), scale);
     RECT rect{ r.left, r.top, r.right, r.bottom };
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT);
     DrawTextW(dc, wideText, -1, &rect, format);

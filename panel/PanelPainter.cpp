@@ -4,6 +4,7 @@
 
 #include "panel/AppearancePalette.h"
 #include "panel/PanelDrawing.h"
+#include "panel/PanelScale.h"
 #include "panel/PanelTexture.h"
 
 void PanelPainter::paint(CanvasTarget target, int32_t appearance, const double* values, double displayPosition)
@@ -15,14 +16,16 @@ void PanelPainter::paint(CanvasTarget target, int32_t appearance, const double* 
     ensureBase(appearance);
     ensureSwitches(appearance, values);
     ensureFrame();
+    const int32_t width = scaledPanelWidth(scale);
+    const int32_t height = scaledPanelHeight(scale);
 
     // Whatever layer is missing, the paint draws itself.
     const auto drawOn = [&](Canvas& canvas) {
         if (switches != nullptr) {
-            canvas.copyFrom(switches, kPanelWidth, kPanelHeight);
+            canvas.copyFrom(switches, width, height);
             drawPanel(canvas, appearance, values, displayPosition, kValueLayer);
         } else if (base != nullptr) {
-            canvas.copyFrom(base, kPanelWidth, kPanelHeight);
+            canvas.copyFrom(base, width, height);
             drawPanel(canvas, appearance, values, displayPosition, kSwitchLayer | kValueLayer);
         } else {
             if (texture != nullptr) canvas.drawImage(texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
@@ -34,11 +37,11 @@ void PanelPainter::paint(CanvasTarget target, int32_t appearance, const double* 
     // window's target, so the panel is put together on the frame and copied
     // to the target in one go.
     if (frame != nullptr) {
-        Canvas canvas(frame);
+        Canvas canvas(frame, scale);
         drawOn(canvas);
-        canvas.copyTo(target, kPanelWidth, kPanelHeight);
+        canvas.copyTo(target, width, height);
     } else {
-        Canvas canvas(target);
+        Canvas canvas(target, scale);
         drawOn(canvas);
     }
 }
@@ -67,9 +70,9 @@ void PanelPainter::ensureTexture(int32_t appearance)
 void PanelPainter::ensureBase(int32_t appearance)
 {
     if (base != nullptr) return;
-    base = makeLayerImage();
+    base = makeLayerImage(scaledPanelWidth(scale), scaledPanelHeight(scale));
     if (base == nullptr) return;
-    Canvas canvas(base);
+    Canvas canvas(base, scale);
     if (texture != nullptr) canvas.drawImage(texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
     drawPanel(canvas, appearance, nullptr, 0.0, kBaseLayer);
 }
@@ -79,17 +82,37 @@ void PanelPainter::ensureSwitches(int32_t appearance, const double* values)
     if (base == nullptr) return;
     const PanelSwitches wanted = panelSwitches(values);
     if (switches != nullptr && switchState == wanted) return;
-    if (switches == nullptr) switches = makeLayerImage();
+    const int32_t width = scaledPanelWidth(scale);
+    const int32_t height = scaledPanelHeight(scale);
+    if (switches == nullptr) switches = makeLayerImage(width, height);
     if (switches == nullptr) return;
-    Canvas canvas(switches);
-    canvas.copyFrom(base, kPanelWidth, kPanelHeight);
+    Canvas canvas(switches, scale);
+    canvas.copyFrom(base, width, height);
     drawPanel(canvas, appearance, values, 0.0, kSwitchLayer);
     switchState = wanted;
 }
 
 void PanelPainter::ensureFrame()
 {
-    if (frame == nullptr) frame = makeLayerImage();
+    if (frame == nullptr) frame = makeLayerImage(scaledPanelWidth(scale), scaledPanelHeight(scale));
+}
+
+void PanelPainter::setScale(double requestedScale)
+{
+    const double s = panelScaleWithinLimits(requestedScale);
+    if (s == scale) return;
+    disposeLayers();
+    disposeImage(frame);
+    frame = nullptr;
+    scale = s;
+}
+
+size_t PanelPainter::pixelMemoryBytes() const
+{
+    // Layers and frame are 4 bytes a pixel on every platform, rows unpadded.
+    const size_t layerBytes = size_t{ 4 } * size_t(scaledPanelWidth(scale)) * size_t(scaledPanelHeight(scale));
+    const size_t layers = size_t{ base != nullptr } + size_t{ switches != nullptr } + size_t{ frame != nullptr };
+    return texturePixels.capacity() * sizeof(uint32_t) + layers * layerBytes;
 }
 
 void PanelPainter::disposeLayers()

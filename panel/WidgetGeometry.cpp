@@ -24,6 +24,17 @@ TextRect textRect(float x, float y, float width, float height)
              static_cast<int32_t>(bottom) };
 }
 
+TextRect scaledTextRect(const TextRect& r, double scale)
+{
+    const auto scaled = [scale](int32_t edge) { return static_cast<int32_t>(std::lround(edge * scale)); };
+    return { scaled(r.left), scaled(r.top), scaled(r.right), scaled(r.bottom) };
+}
+
+int32_t scaledTextSize(int32_t size, double scale)
+{
+    return static_cast<int32_t>(std::lround(size * scale));
+}
+
 double knobPointerAngle(double value)
 {
     return 270.0 * value - 135.0;

@@ -20,6 +20,12 @@ struct TextRect {
 // precision first.
 TextRect textRect(float x, float y, float width, float height);
 
+// Where a text rectangle and a character height in panel pixels fall in
+// device pixels at a display scale: each edge, and the height, scaled and
+// rounded to the nearest whole pixel. At scale 1 they are unchanged.
+TextRect scaledTextRect(const TextRect& r, double scale);
+int32_t scaledTextSize(int32_t size, double scale);
+
 // Knob pointer: -135 degrees at value 0 through straight up to +135 at 1.
 double knobPointerAngle(double value);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/EditorWindow.h"
 #include "plugin/PluginInstance.h"
 #include "plugin/ProductVersion.h"
 #include "plugin/Programs.h"
@@ -112,6 +113,37 @@ intptr_t getPinProperties(int32_t index, void* ptr)
     return 1;
 }
 
+// A host's own content scale: effVendorSpecific with 'PreS', 'AeCs' and the
+// factor in opt. It overrides the display's until the instance goes.
+constexpr int32_t kContentScaleIndex = fourCharCode('P', 'r', 'e', 'S');
+constexpr intptr_t kContentScaleValue = fourCharCode('A', 'e', 'C', 's');
+
+intptr_t vendorSpecific(PluginInstance& instance, int32_t index, intptr_t value, float opt)
+{
+    if (index != kContentScaleIndex || value != kContentScaleValue) return 0;
+    if (!(std::isfinite(opt) && opt > 0.0f)) return 0;
+    instance.scaleSources.host = static_cast<double>(opt);
+    followEditorScale(instance);
+    return 1;
+}
+
+// The open editor's size, or the size it would open at now.
+intptr_t editorRect(PluginInstance& instance, void* ptr)
+{
+    if (!ptr) return 0;
+    double scale = 0.0;
+    if (instance.editor != nullptr) {
+        scale = instance.editor->scale;
+    } else {
+        instance.scaleSources.display = displayScaleBeforeOpen();
+        scale = effectiveScale(instance.scaleSources);
+    }
+    const EditorSize size = editorSizeAt(scale);
+    instance.editorRect = ERect{ 0, 0, static_cast<int16_t>(size.height), static_cast<int16_t>(size.width) };
+    *static_cast<ERect**>(ptr) = &instance.editorRect;
+    return 1;
+}
+
 intptr_t writeHostString(void* ptr, size_t fieldBytes, const char* text)
 {
     if (ptr) copyBoundedText(static_cast<char*>(ptr), fieldBytes, text, fieldBytes - 1);
@@ -163,10 +195,7 @@ intptr_t VSTCALLBACK dispatcher(AEffect* effect, int32_t opcode, int32_t index, 
     case effStartProcess:
     case effStopProcess: resetVoice(instance); return 1;
 
-    case effEditGetRect:
-        if (!ptr) return 0;
-        *static_cast<ERect**>(ptr) = &instance.editorRect;
-        return 1;
+    case effEditGetRect: return editorRect(instance, ptr);
     case effEditOpen:
         if (!ptr) return 0;
         return openEditor(instance, ptr) ? 1 : 0;
@@ -188,6 +217,7 @@ intptr_t VSTCALLBACK dispatcher(AEffect* effect, int32_t opcode, int32_t index, 
     case effGetVendorVersion: return kVendorVersion;
     case effGetVstVersion: return kVstVersion;
     case effGetTailSize: return static_cast<intptr_t>(instance.hostSampleRate);  // one second of samples
+    case effVendorSpecific: return vendorSpecific(instance, index, value, opt);
     case effSetProcessPrecision:
         return value == kVstProcessPrecision32 || value == kVstProcessPrecision64 ? 1 : 0;
 

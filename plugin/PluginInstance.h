@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dsp/FilterVoice.h"
+#include "editor/EditorScale.h"
 #include "plugin/Parameters.h"
 #include "plugin/StateChunk.h"
 #include "plugin/VstAbi.h"
@@ -24,6 +25,7 @@ struct PluginInstance {
     std::atomic<double> displayPosition{0.5};
     unsigned char chunkBuffer[kStateChunkBytes] = {};
     ERect editorRect{0, 0, 560, 900};
+    EditorScaleSources scaleSources;
     EditorWindow* editor = nullptr;
     // An editor the host closed from inside one of the editor's own calls
     // to it: it is taken down once that call's handler has returned, at the
@@ -51,6 +53,12 @@ AEffect* createPluginInstance(audioMasterCallback hostCallback);
 // window id on Linux); returns whether it exists. Each platform's editor
 // window source provides it, and closeEditor.
 bool openEditor(PluginInstance& instance, void* parentWindow);
+
+// Makes the open editor, if any, follow a change of the instance's scale
+// sources. Each platform's editor window source provides it.
+void followEditorScale(PluginInstance& instance);
+// The display's scale where an editor would open now, before it does.
+double displayScaleBeforeOpen();
 
 float VSTCALLBACK getParameter(AEffect* effect, int32_t index);
 void VSTCALLBACK setParameter(AEffect* effect, int32_t index, float value);

@@ -27,12 +27,13 @@ configure_and_build() {
 # editor's tests and the Windows programs under Wine open windows on it. An X
 # server resets itself whenever its last client leaves, and refuses
 # connections while it does; with tests coming and going that would fail the
-# next one to connect, so this one never resets.
+# next one to connect, so this one never resets. The screen has room for the
+# editor at 200%.
 start_display() {
     if [ -z "${DISPLAY:-}" ]; then
         local display=":$((90 + RANDOM % 100))"
         mkdir -p "$ROOT/build"
-        Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$ROOT/build/xvfb.log" 2>&1 &
+        Xvfb "$display" -screen 0 2880x1800x24 -nolisten tcp -noreset >"$ROOT/build/xvfb.log" 2>&1 &
         XVFB_PID=$!
         export DISPLAY="$display"
         sleep 1

@@ -28,13 +28,15 @@ inline std::vector<RecordedCall>& recordedCalls()
 
 // Called with each recorded call as it happens, when a test sets it.
 inline void (*hostCallObserver)(const RecordedCall&) = nullptr;
+// Whether the host agrees when the editor asks it for a new window size.
+inline bool hostAcceptsResize = false;
 
 inline intptr_t VSTCALLBACK recordingHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt)
 {
     if (opcode == audioMasterVersion) return kVstVersion;
     recordedCalls().push_back({ effect, opcode, index, opt });
     if (hostCallObserver) hostCallObserver(recordedCalls().back());
-    return 0;
+    return opcode == audioMasterSizeWindow && hostAcceptsResize ? 1 : 0;
 }
 
 inline HMODULE pluginModule()
@@ -90,7 +92,7 @@ inline bool editorClassRegistered()
 struct HostWindow {
     HWND hwnd = nullptr;
 
-    explicit HostWindow(int x = 10, int y = 10)
+    explicit HostWindow(int x = 10, int y = 10, int width = kPanelWidth, int height = kPanelHeight)
     {
         static const ATOM hostClass = [] {
             WNDCLASSW wc{};
@@ -100,8 +102,8 @@ struct HostWindow {
             return RegisterClassW(&wc);
         }();
         (void)hostClass;
-        hwnd = CreateWindowExW(WS_EX_NOACTIVATE, L"EditorTestHost", L"host", WS_POPUP, x, y, kPanelWidth,
-                               kPanelHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        hwnd = CreateWindowExW(WS_EX_NOACTIVATE, L"EditorTestHost", L"host", WS_POPUP, x, y, width, height, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     }
     HostWindow(const HostWindow&) = delete;
@@ -160,7 +162,10 @@ struct EditorSession {
     HWND editor = nullptr;
     intptr_t openResult = 0;
 
-    explicit EditorSession(int x = 10, int y = 10) : host(x, y)
+    // A host window larger than the panel leaves room for the editor at
+    // other scales.
+    explicit EditorSession(int x = 10, int y = 10, int width = kPanelWidth, int height = kPanelHeight)
+        : host(x, y, width, height)
     {
         // The real pointer stays clear of every test window, so the window
         // system's own pointer messages never mix with the posted ones.

@@ -42,6 +42,8 @@ inline CallRecord& callRecord()
 // Called, outside the lock, with each call as it happens, when a test sets
 // it; on the editor's thread, as the host's callback is.
 inline std::atomic<void (*)(AEffect*, int32_t opcode)> hostCallObserver{ nullptr };
+// Whether the host agrees when the editor asks it for a new window size.
+inline std::atomic<bool> hostAcceptsResize{ false };
 
 inline intptr_t VSTCALLBACK recordingHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt)
 {
@@ -51,7 +53,7 @@ inline intptr_t VSTCALLBACK recordingHost(AEffect* effect, int32_t opcode, int32
         callRecord().calls.push_back({ effect, opcode, index, opt });
     }
     if (const auto observe = hostCallObserver.load()) observe(effect, opcode);
-    return 0;
+    return opcode == audioMasterSizeWindow && hostAcceptsResize.load() ? 1 : 0;
 }
 
 inline size_t recordedCallCount()
@@ -115,13 +117,13 @@ struct HostWindow {
     Window window = 0;
     int left, top;
 
-    explicit HostWindow(int x = 100, int y = 400) : left(x), top(y)
+    explicit HostWindow(int x = 100, int y = 400, int width = kPanelWidth, int height = kPanelHeight) : left(x), top(y)
     {
         Display* display = testDisplay();
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-        window = XCreateWindow(display, DefaultRootWindow(display), x, y, kPanelWidth, kPanelHeight, 0, CopyFromParent,
+        window = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent,
                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         XMapWindow(display, window);
         XSync(display, False);
@@ -174,7 +176,10 @@ struct EditorSession {
     AEffect* effect = nullptr;
     intptr_t openResult = 0;
 
-    explicit EditorSession(int x = 100, int y = 400) : host(x, y)
+    // A host window larger than the panel leaves room for the editor at
+    // other scales.
+    explicit EditorSession(int x = 100, int y = 400, int width = kPanelWidth, int height = kPanelHeight)
+        : host(x, y, width, height)
     {
         effect = createEffect();
         if (!effect) return;

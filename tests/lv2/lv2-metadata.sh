@@ -69,8 +69,9 @@ expectPort() {
 
 readonly core=http://lv2plug.in/ns/lv2core
 readonly atom=http://lv2plug.in/ns/ext/atom
-audioIn=("Type:        $core#AudioPort" "$core#InputPort")
-audioOut=("Type:        $core#AudioPort" "$core#OutputPort")
+# lv2info lists a port's classes in no fixed order.
+audioIn=("$core#AudioPort" "$core#InputPort")
+audioOut=("$core#AudioPort" "$core#OutputPort")
 controlIn=("$core#ControlPort" "$core#InputPort")
 expectPort 0 "${audioIn[@]}" "Symbol:      in_left" "Name:        Left"
 expectPort 1 "${audioIn[@]}" "Symbol:      in_right" "Name:        Right"

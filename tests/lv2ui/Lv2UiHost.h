@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
+#include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -90,16 +91,19 @@ struct Offer {
     bool map = true;
     bool touch = true;
     bool resize = true;
+    float scaleFactor = 0.0f;  // the host's ui:scaleFactor option; 0: none given
 };
 
 struct UiSession {
-    HostWindow host;
+    // Room for the panel at 200%.
+    HostWindow host{ 10, 10, 1900, 1200 };
     UriTable uris;
     LV2_URID_Map map{ &uris, UriTable::map };
     LV2UI_Touch touchFeature{ this, recordTouch };
     LV2UI_Resize resizeFeature{ this, recordResize };
     std::vector<UiEvent> events;
     int resizedWidth = 0, resizedHeight = 0;
+    bool refuseResize = false;
     LV2UI_Handle ui = nullptr;
     LV2UI_Widget widget = nullptr;
     const LV2UI_Idle_Interface* idleInterface = nullptr;
@@ -116,11 +120,18 @@ struct UiSession {
         const LV2_Feature touch{ LV2_UI__touch, &touchFeature };
         const LV2_Feature resize{ LV2_UI__resize, &resizeFeature };
         const LV2_Feature idle{ LV2_UI__idleInterface, nullptr };
+        const float scaleFactor = offer.scaleFactor;
+        const LV2_Options_Option options[] = {
+            { LV2_OPTIONS_INSTANCE, 0, urid(LV2_UI__scaleFactor), sizeof(float), urid(LV2_ATOM__Float), &scaleFactor },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
+        const LV2_Feature optionsFeature{ LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options) };
         std::vector<const LV2_Feature*> features{ &idle };
         if (offer.parent) features.push_back(&parentFeature);
         if (offer.map) features.push_back(&mapFeature);
         if (offer.touch) features.push_back(&touch);
         if (offer.resize) features.push_back(&resize);
+        if (offer.scaleFactor > 0.0f) features.push_back(&optionsFeature);
         features.push_back(nullptr);
         ui = descriptor->instantiate(descriptor, pluginUri, TAMAROK_LV2_BUNDLE_DIR "/", recordWrite, this, &widget,
                                      features.data());
@@ -159,12 +170,18 @@ struct UiSession {
     static int recordResize(LV2UI_Feature_Handle handle, int width, int height)
     {
         auto& session = *static_cast<UiSession*>(handle);
+        if (session.refuseResize) return 1;
         session.resizedWidth = width;
         session.resizedHeight = height;
         return 0;
     }
 
     Window editorWindow() const { return static_cast<Window>(reinterpret_cast<uintptr_t>(widget)); }
+    int editorWidth() const
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(testDisplay(), editorWindow(), &attributes) != 0 ? attributes.width : 0;
+    }
     LV2_URID urid(const char* uri) { return map.map(map.handle, uri); }
 
     // The host's UI thread at work for a while: idle every few milliseconds.
@@ -206,17 +223,17 @@ struct UiSession {
         XSync(testDisplay(), False);
         serve(30);
     }
-    void button(bool down)
+    void button(bool down, unsigned int which = Button1)
     {
-        XTestFakeButtonEvent(testDisplay(), Button1, down ? True : False, CurrentTime);
+        XTestFakeButtonEvent(testDisplay(), which, down ? True : False, CurrentTime);
         XSync(testDisplay(), False);
         serve(30);
     }
-    void click(int x, int y)
+    void click(int x, int y, unsigned int which = Button1)
     {
         moveTo(x, y);
-        button(true);
-        button(false);
+        button(true, which);
+        button(false, which);
     }
 
     std::vector<UiEvent> takeEvents()

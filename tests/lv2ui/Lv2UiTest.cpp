@@ -8,6 +8,7 @@
 
 #include <lv2/atom/forge.h>
 
+#include "editor/ScaleMenu.h"
 #include "plugin/Programs.h"
 #include "tests/lv2ui/Lv2UiHost.h"
 
@@ -223,4 +224,51 @@ TEST(Lv2Ui, RefusesHostsThatOfferTooLittle)
         EXPECT_EQ(session.ui, nullptr);
         EXPECT_TRUE(childrenOf(session.host.window).empty());
     }
+}
+
+TEST(Lv2Ui, OpensAtTheHostsScaleAndAsksToResizeForAnother)
+{
+    UiSession session(Offer{ .scaleFactor = 2.0f });
+    ASSERT_NE(session.ui, nullptr);
+    EXPECT_EQ(session.editorWidth(), 1800);
+    EXPECT_EQ(session.resizedWidth, 1800);
+    EXPECT_EQ(session.resizedHeight, 1120);
+    session.takeEvents();
+    // A control where it is drawn at 200%: RANGE.
+    session.click(2 * 460, 2 * 410);
+    std::vector<UiEvent> events = session.takeEvents();
+    ASSERT_EQ(events.size(), 3u);
+    expectEdit(events, 0, kRange, 1.0f);
+
+    // The right-click menu's "150%": the host is asked, agrees, and the
+    // window follows.
+    session.click(900, 500, Button3);
+    session.serve(100);
+    Window menu = 0;
+    for (Window child : childrenOf(DefaultRootWindow(testDisplay()))) {
+        XWindowAttributes attributes{};
+        if (child != session.host.window && XGetWindowAttributes(testDisplay(), child, &attributes) != 0 &&
+            attributes.override_redirect && attributes.map_state == IsViewable && attributes.width < 600)
+            menu = child;
+    }
+    ASSERT_NE(menu, 0u) << "no menu";
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(testDisplay(), menu, DefaultRootWindow(testDisplay()), 60,
+                          scaleMenuItemTop(2, 2.0) + kScaleMenuItemHeight, &x, &y, &child);
+    XTestFakeMotionEvent(testDisplay(), DefaultScreen(testDisplay()), x, y, CurrentTime);
+    session.button(true);
+    session.button(false);
+    session.serve(100);
+    EXPECT_EQ(session.resizedWidth, 1350);
+    EXPECT_EQ(session.resizedHeight, 840);
+    EXPECT_EQ(session.editorWidth(), 1350);
+
+    // A host that refuses keeps the panel as it is.
+    session.refuseResize = true;
+    session.click(700, 400, Button3);
+    session.serve(100);
+    session.click(5, 5);  // outside the menu: closed, nothing chosen
+    session.serve(100);
+    EXPECT_EQ(session.editorWidth(), 1350);
 }

@@ -5,8 +5,6 @@
 #include <ctime>
 #include <new>
 
-#include "panel/PanelTexture.h"
-
 // The editor's window takes its paint as a Cairo context on an X surface;
 // here the surface is an image of the same 24-bit kind.
 struct BenchmarkTarget {
@@ -14,9 +12,9 @@ struct BenchmarkTarget {
     cairo_t* cr;
 };
 
-BenchmarkTarget* makeBenchmarkTarget()
+BenchmarkTarget* makeBenchmarkTarget(int32_t width, int32_t height)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPanelWidth, kPanelHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;

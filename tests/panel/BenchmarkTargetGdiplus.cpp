@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <new>
 
-#include "panel/PanelTexture.h"
-
 struct BenchmarkTarget {
     ULONG_PTR gdiplusToken = 0;
     HDC dc = nullptr;
@@ -15,7 +13,7 @@ struct BenchmarkTarget {
     HGDIOBJ old = nullptr;
 };
 
-BenchmarkTarget* makeBenchmarkTarget()
+BenchmarkTarget* makeBenchmarkTarget(int32_t width, int32_t height)
 {
     auto* target = new (std::nothrow) BenchmarkTarget;
     if (target == nullptr) return nullptr;
@@ -26,8 +24,8 @@ BenchmarkTarget* makeBenchmarkTarget()
     }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kPanelWidth;
-    info.bmiHeader.biHeight = -kPanelHeight;  // top-down rows
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;

@@ -1,5 +1,6 @@
-// Times full paints and texture builds per appearance, in milliseconds, on
-// the platform's canvas: GDI+ under Wine, Cairo on Linux. Not a test.
+// Times full paints and texture builds per display scale and appearance, in
+// milliseconds, on the platform's canvas: GDI+ under Wine, Cairo on Linux,
+// and tells the pixel memory the painter holds at each scale. Not a test.
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "panel/AppearancePalette.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelPainter.h"
+#include "panel/PanelScale.h"
 #include "panel/PanelTexture.h"
 #include "plugin/Parameters.h"
 #include "tests/panel/BenchmarkTarget.h"
@@ -45,70 +47,91 @@ Timing timeRuns(int repeats, Work work)
     return { times[times.size() / 2], processorMs };
 }
 
-}  // namespace
-
-int main()
-{
-    BenchmarkTarget* target = makeBenchmarkTarget();
-    if (target == nullptr) {
-        std::fprintf(stderr, "no paint target\n");
-        return 1;
-    }
-    const CanvasTarget onTarget = canvasTargetOf(target);
-
-    // Two snapshots that differ in every continuous value and the meter but
-    // show the same switches, as while the oscillator runs and a knob moves;
-    // the first puts the faders low enough to reach their readout windows.
+// Two snapshots that differ in every continuous value and the meter but
+// show the same switches, as while the oscillator runs and a knob moves (the
+// first puts the faders low enough to reach their readout windows), and one
+// that differs from the second in Bypass alone.
+struct Snapshots {
     ParameterVector low = defaultParameterVector();
     ParameterVector high = defaultParameterVector();
-    for (int32_t k = 0; k < kColumnCount; ++k) {
-        low[k] = 0.02;
-        high[k] = 0.7;
-    }
-    ParameterVector bypassed = high;
-    bypassed[kBypass] = 1.0;
-    const ParameterVector* const snapshots[] = { &low, &high };
-    const ParameterVector* const toggles[] = { &high, &bypassed };
+    ParameterVector bypassed = defaultParameterVector();
 
+    Snapshots()
+    {
+        for (int32_t k = 0; k < kColumnCount; ++k) {
+            low[k] = 0.02;
+            high[k] = 0.7;
+        }
+        bypassed = high;
+        bypassed[kBypass] = 1.0;
+    }
+};
+
+constexpr int kRepeats = 20;
+
+// One row per appearance at a display scale, painting on a target of the
+// scale's size; false when there is no target.
+bool benchmarkScale(double scale, const Snapshots& snapshots)
+{
+    BenchmarkTarget* target = makeBenchmarkTarget(scaledPanelWidth(scale), scaledPanelHeight(scale));
+    if (target == nullptr) return false;
+    const CanvasTarget onTarget = canvasTargetOf(target);
+    const ParameterVector* const moving[] = { &snapshots.low, &snapshots.high };
+    const ParameterVector* const toggles[] = { &snapshots.high, &snapshots.bypassed };
     std::vector<uint32_t> pixels(kTexturePixelCount);
-    const int repeats = 20;
-    std::printf("panel benchmark, milliseconds: wall (median of %d runs) / processor (mean)\n", repeats);
-    std::printf("%-10s %18s %18s %18s %18s\n", "appearance", "paint", "paint, switches", "new appearance",
-                "texture build");
     for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
         const int32_t other = (appearance + 1) % kAppearanceCount;
         PanelPainter painter;
-        painter.paint(onTarget, appearance, low.data(), 0.2);  // builds the texture and the layers
+        painter.setScale(scale);
+        painter.paint(onTarget, appearance, snapshots.low.data(), 0.2);  // builds the texture and the layers
+        const double memoryMegabytes = static_cast<double>(painter.pixelMemoryBytes()) / 1e6;
         int run = 0;
-        const Timing paint = timeRuns(repeats, [&] {
+        const Timing paint = timeRuns(kRepeats, [&] {
             ++run;
-            painter.paint(onTarget, appearance, snapshots[run % 2]->data(), 0.2 + 0.6 * (run % 2));
+            painter.paint(onTarget, appearance, moving[run % 2]->data(), 0.2 + 0.6 * (run % 2));
             finishPaint(target);
         });
-        const Timing switchPaint = timeRuns(repeats, [&] {
+        const Timing switchPaint = timeRuns(kRepeats, [&] {
             ++run;
             painter.paint(onTarget, appearance, toggles[run % 2]->data(), 0.5);
             finishPaint(target);
         });
         // Each run changes the appearance twice, there and back.
-        const Timing change = timeRuns(repeats, [&] {
-            painter.paint(onTarget, other, high.data(), 0.5);
+        const Timing change = timeRuns(kRepeats, [&] {
+            painter.paint(onTarget, other, snapshots.high.data(), 0.5);
             finishPaint(target);
-            painter.paint(onTarget, appearance, high.data(), 0.5);
+            painter.paint(onTarget, appearance, snapshots.high.data(), 0.5);
             finishPaint(target);
         });
-        const Timing texture = timeRuns(repeats, [&] { buildPanelTexture(appearance, pixels.data()); });
+        const Timing texture = timeRuns(kRepeats, [&] { buildPanelTexture(appearance, pixels.data()); });
         painter.disposeTexture();
         painter.releasePixels();
-        const char* name = kAppearanceNames[appearance];
-        std::printf("%-10s %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f\n", name, paint.wallMs,
-                    paint.processorMs, switchPaint.wallMs, switchPaint.processorMs, change.wallMs / 2.0,
-                    change.processorMs / 2.0, texture.wallMs, texture.processorMs);
+        std::printf("%4.0f%%  %-10s %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %10.2f\n", 100.0 * scale,
+                    kAppearanceNames[appearance], paint.wallMs, paint.processorMs, switchPaint.wallMs,
+                    switchPaint.processorMs, change.wallMs / 2.0, change.processorMs / 2.0, texture.wallMs,
+                    texture.processorMs, memoryMegabytes);
+    }
+    disposeBenchmarkTarget(target);
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    const Snapshots snapshots;
+    std::printf("panel benchmark, milliseconds: wall (median of %d runs) / processor (mean)\n", kRepeats);
+    std::printf("%-6s %-10s %18s %18s %18s %18s %10s\n", "scale", "appearance", "paint", "paint, switches",
+                "new appearance", "texture build", "memory MB");
+    for (double scale : { 1.0, 1.5, 2.0 }) {
+        if (!benchmarkScale(scale, snapshots)) {
+            std::fprintf(stderr, "no paint target\n");
+            return 1;
+        }
     }
     std::printf("paint: continuous values and meter change; paint, switches: Bypass toggles every paint;\n"
                 "new appearance: the first paint in another appearance (texture and layers rebuilt),\n"
-                "as the mean of two.\n");
-
-    disposeBenchmarkTarget(target);
+                "as the mean of two; memory: the pixels the painter holds, texture, layers and frame\n"
+                "(10^6 bytes).\n");
     return 0;
 }

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "panel/AppearancePalette.h"
@@ -43,6 +45,132 @@ int32_t redness(Rgb c) { return c.red - c.green; }
 int32_t amberness(Rgb c) { return c.red - c.blue; }
 int32_t blueness(Rgb c) { return c.blue - c.red; }
 
+// Points at least a pixel inside flat areas of every element, for the given
+// values; some only where knobs are shown, some only where faders are.
+enum Shows : uint32_t { kKnobs = 1, kFaders = 2, kEither = kKnobs | kFaders };
+struct FlatProbe { const char* element; int32_t x, y; Shows shows; };
+
+std::vector<FlatProbe> flatAreaProbes(const ParameterVector& values)
+{
+    std::vector<FlatProbe> probes = {
+        { "header plate", 400, 42, kEither },  // between two brushing lines
+        { "lit appearance button", 606, 52, kEither },
+        { "unlit appearance button", 695, 50, kEither },
+        { "lit preset", 48, 135, kEither },
+        { "unlit preset", 210, 135, kEither },
+        { "selector plate", 45, 405, kEither },
+        { "bypass housing", 722, 410, kEither },
+        { "pressed rocker half", 728, 421, kEither },
+        { "raised rocker half", 754, 421, kEither },
+        { "meter bezel", 563, 440, kEither },
+        { "meter face, top", 572, 396, kEither },
+        { "meter face, bottom", 678, 480, kEither },
+        { "footer, left", 60, 530, kEither },
+        { "footer, right", 840, 530, kEither },
+    };
+    for (int32_t k = 0; k < kColumnCount; ++k) {
+        const auto x0 = static_cast<int32_t>(columnLeft(k)) + 52;
+        probes.push_back({ "readout window", x0 - 42, 361, kEither });
+        // The knob's face near its centre, across from the pointer.
+        const PanelPoint face = dialPoint(x0, 278.0, knobPointerAngle(values[k]) + 180.0, 4.0);
+        probes.push_back({ "knob face", static_cast<int32_t>(face.x), static_cast<int32_t>(face.y), kKnobs });
+        probes.push_back({ "fader track", x0 - 25, 244, kFaders });
+        // The handle's light upper part, left of its grip lines.
+        const auto handle = static_cast<int32_t>(std::floor(faderHandleHeight(240.0f, values[k])));
+        probes.push_back({ "fader handle", x0 - 16, handle - 8, kFaders });
+    }
+    return probes;
+}
+
+bool isShown(const FlatProbe& probe, int32_t appearance)
+{
+    const Shows shown = appearance == kAppearanceSilver ? kFaders : kKnobs;
+    return (probe.shows & shown) != 0;
+}
+
+// The largest difference of the three channels.
+int32_t channelDistance(Rgb a, Rgb b)
+{
+    return (std::max)({ std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue) });
+}
+
+// The device pixel whose centre lies nearest the centre of panel pixel p at
+// a scale.
+int32_t scaledPixel(int32_t p, double scale)
+{
+    return static_cast<int32_t>(std::floor(scale * (p + 0.5)));
+}
+
+// The picture enlarged to twice its size with bilinear interpolation, each
+// new pixel's centre mapped back onto the old pixels' centres, edges
+// repeated: how a 100 % panel looks when the window system enlarges it.
+Picture enlargedTwice(const Picture& picture)
+{
+    Picture enlarged;
+    enlarged.width = 2 * picture.width;
+    enlarged.height = 2 * picture.height;
+    enlarged.pixels.resize(size_t(enlarged.width) * enlarged.height);
+    const auto sample = [](int32_t x, int32_t limit) {
+        const double u = std::clamp((x + 0.5) / 2.0 - 0.5, 0.0, limit - 1.0);
+        const auto i = (std::min)(static_cast<int32_t>(u), limit - 2);
+        return std::pair{ i, u - i };
+    };
+    for (int32_t y = 0; y < enlarged.height; ++y) {
+        const auto [y0, fy] = sample(y, picture.height);
+        for (int32_t x = 0; x < enlarged.width; ++x) {
+            const auto [x0, fx] = sample(x, picture.width);
+            uint32_t colour = 0;
+            for (int shift : { 16, 8, 0 }) {
+                const auto c = [&](int32_t dx, int32_t dy) {
+                    return static_cast<double>((picture.at(x0 + dx, y0 + dy) >> shift) & 0xFF);
+                };
+                const double top = c(0, 0) + fx * (c(1, 0) - c(0, 0));
+                const double bottom = c(0, 1) + fx * (c(1, 1) - c(0, 1));
+                colour |= static_cast<uint32_t>(std::lround(top + fy * (bottom - top))) << shift;
+            }
+            enlarged.pixels[size_t(enlarged.width) * y + x] = colour;
+        }
+    }
+    return enlarged;
+}
+
+// How sharply text stands out in a window of a picture (device pixels, right
+// and bottom exclusive). Each pixel's brightness is placed between the
+// window's background (its median) and the pixel furthest from it: a pixel at
+// least three quarters of the way is ink, one between a quarter and three
+// quarters is on an edge. A sharp edge has few pixels between background and
+// ink; an enlarged one twice as many.
+struct TextEdges {
+    int32_t ink, edge;
+    double edgeShare() const { return ink + edge > 0 ? static_cast<double>(edge) / (ink + edge) : 1.0; }
+};
+
+TextEdges textEdges(const Picture& picture, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    std::vector<int32_t> levels;
+    for (int32_t y = top; y < bottom; ++y) {
+        for (int32_t x = left; x < right; ++x) {
+            const Rgb c = picture.rgb(x, y);
+            levels.push_back(c.red + c.green + c.blue);
+        }
+    }
+    std::vector<int32_t> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const int32_t background = sorted[sorted.size() / 2];
+    int32_t contrast = 1;
+    for (int32_t level : levels) contrast = (std::max)(contrast, std::abs(level - background));
+    TextEdges edges{ 0, 0 };
+    for (int32_t level : levels) {
+        const double t = std::abs(level - background) / static_cast<double>(contrast);
+        if (t >= 0.75) {
+            ++edges.ink;
+        } else if (t > 0.25) {
+            ++edges.edge;
+        }
+    }
+    return edges;
+}
+
 }  // namespace
 
 TEST(PanelPaint, TextureShowsWhereNothingIsDrawn)
@@ -64,53 +192,23 @@ TEST(PanelPaint, TextureShowsWhereNothingIsDrawn)
     }
 }
 
-// Points at least a pixel inside flat areas of every element, where any
-// platform must give the colours of the committed pictures of the Windows
-// panel (docs/), painted with the default values and the meter at 0.38.
-// Renderers may place a gradient's colours half a pixel apart, which moves a
-// steep one by a few levels.
+// The flat-area probes, where any platform must give the colours of the
+// committed pictures of the Windows panel (docs/), painted with the default
+// values and the meter at 0.38. Renderers may place a gradient's colours half
+// a pixel apart, which moves a steep one by a few levels.
 TEST(PanelPaint, FlatAreasHaveTheColoursOfTheCommittedPictures)
 {
     constexpr int32_t kTolerance = 4;
-    enum Shows : uint32_t { kKnobs = 1, kFaders = 2, kEither = kKnobs | kFaders };
-    struct Probe { const char* element; int32_t x, y; Shows shows; };
-    std::vector<Probe> probes = {
-        { "header plate", 400, 42, kEither },  // between two brushing lines
-        { "lit appearance button", 606, 52, kEither },
-        { "unlit appearance button", 695, 50, kEither },
-        { "lit preset", 48, 135, kEither },
-        { "unlit preset", 210, 135, kEither },
-        { "selector plate", 45, 405, kEither },
-        { "bypass housing", 722, 410, kEither },
-        { "pressed rocker half", 728, 421, kEither },
-        { "raised rocker half", 754, 421, kEither },
-        { "meter bezel", 563, 440, kEither },
-        { "meter face, top", 572, 396, kEither },
-        { "meter face, bottom", 678, 480, kEither },
-        { "footer, left", 60, 530, kEither },
-        { "footer, right", 840, 530, kEither },
-    };
     const ParameterVector values = defaultParameterVector();
-    for (int32_t k = 0; k < kColumnCount; ++k) {
-        const auto x0 = static_cast<int32_t>(columnLeft(k)) + 52;
-        probes.push_back({ "readout window", x0 - 42, 361, kEither });
-        // The knob's face near its centre, across from the pointer.
-        const PanelPoint face = dialPoint(x0, 278.0, knobPointerAngle(values[k]) + 180.0, 4.0);
-        probes.push_back({ "knob face", static_cast<int32_t>(face.x), static_cast<int32_t>(face.y), kKnobs });
-        probes.push_back({ "fader track", x0 - 25, 244, kFaders });
-        // The handle's light upper part, left of its grip lines.
-        const auto handle = static_cast<int32_t>(std::floor(faderHandleHeight(240.0f, values[k])));
-        probes.push_back({ "fader handle", x0 - 16, handle - 8, kFaders });
-    }
+    const std::vector<FlatProbe> probes = flatAreaProbes(values);
     const char* const files[] = { "panel-original.png", "panel-vintage.png", "panel-silver.png" };
     for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
         SCOPED_TRACE(kNames[appearance]);
         const Picture committed = loadPng((std::string(TAMAROK_DOCS_DIR) + "/" + files[appearance]).c_str());
         ASSERT_EQ(committed.pixels.size(), kTexturePixelCount) << "cannot read the committed picture";
         const Picture picture = paintOnce(appearance, values, 0.38);
-        const Shows shown = appearance == kAppearanceSilver ? kFaders : kKnobs;
-        for (const Probe& p : probes) {
-            if ((p.shows & shown) == 0) continue;
+        for (const FlatProbe& p : probes) {
+            if (!isShown(p, appearance)) continue;
             SCOPED_TRACE(testing::Message() << p.element << " x=" << p.x << " y=" << p.y);
             const Rgb a = picture.rgb(p.x, p.y);
             const Rgb b = committed.rgb(p.x, p.y);
@@ -360,15 +458,31 @@ TEST(PanelPaint, LayeredPaintEqualsOnePassInPaintingOrder)
         { "program 2", &fast, 0.7 },
         { "defaults again", &defaults, 0.5 },
     };
-    for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
-        TestPainter t;
-        for (const Step& step : steps) {
-            SCOPED_TRACE(testing::Message() << kNames[appearance] << ": " << step.what);
-            const Picture layered = paintPanel(t.painter, appearance, *step.values, step.position);
-            const Picture onePass = paintInOnePass(appearance, *step.values, step.position);
-            size_t differing = 0;
-            for (size_t i = 0; i < kTexturePixelCount; ++i) differing += layered.pixels[i] != onePass.pixels[i];
-            EXPECT_EQ(differing, 0u);
+    // Where every edge on the panel falls on a device pixel's edge, at 100 %
+    // and 200 %, the two are equal. At 175 % a readout window's sides fall
+    // halfway across device pixels: where a fader handle's shadow reaches the
+    // window, the layered paint blends those pixels' share of the window over
+    // the shadow twice, the one pass once, and Cairo's anti-aliasing puts the
+    // two up to 5 levels apart there.
+    struct Scale { double scale; int32_t tolerance; };
+    const Scale scales[] = { { 1.0, 0 }, { 1.75, 8 }, { 2.0, 0 } };
+    for (const Scale& s : scales) {
+        for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
+            TestPainter t;
+            t.painter.setScale(s.scale);
+            for (const Step& step : steps) {
+                SCOPED_TRACE(testing::Message() << kNames[appearance] << " scale=" << s.scale << ": " << step.what);
+                const Picture layered = paintPanel(t.painter, appearance, *step.values, step.position);
+                const Picture onePass = paintInOnePass(appearance, *step.values, step.position, s.scale);
+                ASSERT_EQ(layered.pixels.size(), onePass.pixels.size());
+                size_t differing = 0;
+                for (int32_t y = 0; y < layered.height; ++y) {
+                    for (int32_t x = 0; x < layered.width; ++x) {
+                        differing += channelDistance(layered.rgb(x, y), onePass.rgb(x, y)) > s.tolerance;
+                    }
+                }
+                EXPECT_EQ(differing, 0u);
+            }
         }
     }
 }
@@ -414,5 +528,124 @@ TEST(PanelPaint, WritesPicturesOfEachAppearance)
         SCOPED_TRACE(kNames[appearance]);
         const Picture picture = paintOnce(appearance, defaultParameterVector(), 0.38);
         EXPECT_TRUE(savePng(picture, files[appearance]));
+    }
+}
+
+// Pictures of the panel at 200 %, to look at, as WritesPicturesOfEachAppearance
+// paints them at 100 %: shapes and text drawn at that size, not enlarged.
+TEST(PanelPaint, WritesPicturesOfEachAppearanceAtTwiceTheSize)
+{
+    const char* const files[] = { "panel-200-original.png", "panel-200-vintage.png", "panel-200-silver.png" };
+    for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
+        SCOPED_TRACE(kNames[appearance]);
+        TestPainter t;
+        t.painter.setScale(2.0);
+        const Picture picture = paintPanel(t.painter, appearance, defaultParameterVector(), 0.38);
+        EXPECT_TRUE(savePng(picture, files[appearance]));
+    }
+}
+
+// The flat-area probes at 150 % and 200 %, at the device pixel nearest each
+// probe's centre, against the same build's 100 % paint. A gradient is sampled
+// there up to half a panel pixel from where the 100 % pixel samples it, which
+// can move the steepest probed one (the fader handle's, about 6 levels a
+// pixel) by 3 levels; as measured no probe is more than 2 levels off.
+TEST(PanelPaint, FlatAreasKeepTheirColoursWhenScaled)
+{
+    constexpr int32_t kTolerance = 4;
+    const ParameterVector values = defaultParameterVector();
+    const std::vector<FlatProbe> probes = flatAreaProbes(values);
+    for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
+        const Picture original = paintOnce(appearance, values, 0.38);
+        for (double scale : { 1.5, 2.0 }) {
+            SCOPED_TRACE(testing::Message() << kNames[appearance] << " scale=" << scale);
+            TestPainter t;
+            t.painter.setScale(scale);
+            const Picture scaled = paintPanel(t.painter, appearance, values, 0.38);
+            ASSERT_EQ(scaled.width, scaledPanelWidth(scale));
+            ASSERT_EQ(scaled.height, scaledPanelHeight(scale));
+            for (const FlatProbe& p : probes) {
+                if (!isShown(p, appearance)) continue;
+                SCOPED_TRACE(testing::Message() << p.element << " x=" << p.x << " y=" << p.y);
+                const int32_t x = scaledPixel(p.x, scale);
+                const int32_t y = scaledPixel(p.y, scale);
+                EXPECT_LE(channelDistance(scaled.rgb(x, y), original.rgb(p.x, p.y)), kTolerance)
+                    << std::hex << scaled.at(x, y) << " against " << original.at(p.x, p.y);
+            }
+        }
+    }
+}
+
+// Text at 200 % is set at that size, not enlarged: around each text a
+// smaller share of its pixels lies between background and ink than in the
+// 100 % paint enlarged with bilinear interpolation, which spreads every edge
+// over two pixels. As measured, 16 to 42 % of the text's pixels are on edges
+// at 200 % and 59 to 89 % in the enlarged paint, on both platforms; the text
+// stretched from 100 % instead gives about the enlarged share.
+TEST(PanelPaint, TextAtTwiceTheSizeIsSharperThanThePanelEnlarged)
+{
+    struct Window { const char* text; int32_t appearance, left, top, right, bottom; };
+    const Window windows[] = {
+        { "readout 800.00 Hz, mono 11", kAppearanceOriginal, 163, 344, 253, 364 },
+        { "caption CENTRE, bold 10", kAppearanceOriginal, 156, 196, 260, 216 },
+        { "credit line, 11", kAppearanceOriginal, 49, 521, 851, 541 },
+        { "CONTROL, dark on the meter face, bold 8", kAppearanceVintage, 578, 462, 670, 479 },
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.text);
+        const Picture original = paintOnce(w.appearance, defaultParameterVector(), 0.38);
+        TestPainter t;
+        t.painter.setScale(2.0);
+        const Picture sharp = paintPanel(t.painter, w.appearance, defaultParameterVector(), 0.38);
+        const TextEdges atOneToOne = textEdges(original, w.left, w.top, w.right, w.bottom);
+        const TextEdges drawn = textEdges(sharp, 2 * w.left, 2 * w.top, 2 * w.right, 2 * w.bottom);
+        const TextEdges enlarged = textEdges(enlargedTwice(original), 2 * w.left, 2 * w.top, 2 * w.right, 2 * w.bottom);
+        // The text is there, at four times the area.
+        EXPECT_GT(drawn.ink, 2 * atOneToOne.ink);
+        EXPECT_LT(drawn.edgeShare(), (2.0 / 3.0) * enlarged.edgeShare())
+            << "edge pixels " << drawn.edge << " of " << drawn.ink + drawn.edge << ", enlarged " << enlarged.edge
+            << " of " << enlarged.ink + enlarged.edge;
+    }
+}
+
+// A new scale lets the layers and the frame go and paints at its size; the
+// texture, at panel resolution, stays; back at 1 the paint is what it was.
+TEST(PanelPaint, NewScaleRemakesTheLayersAtItsSize)
+{
+    const ParameterVector values = defaultParameterVector();
+    constexpr size_t kPanelBytes = kTexturePixelCount * 4;
+    TestPainter t;
+    const Picture first = paintPanel(t.painter, kAppearanceOriginal, values, 0.5);
+    EXPECT_EQ(t.painter.pixelMemoryBytes(), 4 * kPanelBytes);  // texture, base, switches, frame
+    const CanvasImage* texture = t.painter.texture;
+    t.painter.setScale(1.0);
+    EXPECT_NE(t.painter.frame, nullptr);  // the same scale keeps them
+
+    t.painter.setScale(2.0);
+    EXPECT_EQ(t.painter.base, nullptr);
+    EXPECT_EQ(t.painter.switches, nullptr);
+    EXPECT_EQ(t.painter.frame, nullptr);
+    EXPECT_EQ(t.painter.texture, texture);
+    const Picture twice = paintPanel(t.painter, kAppearanceOriginal, values, 0.5);
+    EXPECT_EQ(twice.width, 1800);
+    EXPECT_EQ(twice.height, 1120);
+    EXPECT_EQ(t.painter.pixelMemoryBytes(), kPanelBytes + 3 * 4 * kPanelBytes);
+
+    t.painter.setScale(1.0);
+    EXPECT_EQ(paintPanel(t.painter, kAppearanceOriginal, values, 0.5).pixels, first.pixels);
+}
+
+TEST(PanelPaint, ScaleStaysWithinOneToThree)
+{
+    struct Case { double requested, scale; };
+    const Case cases[] = {
+        { 1.25, 1.25 }, { 3.0, 3.0 }, { 0.5, 1.0 }, { 0.0, 1.0 }, { -2.0, 1.0 }, { 3.5, 3.0 },
+        { std::numeric_limits<double>::infinity(), 3.0 }, { std::numeric_limits<double>::quiet_NaN(), 1.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "requested " << c.requested);
+        PanelPainter painter;
+        painter.setScale(c.requested);
+        EXPECT_EQ(painter.scale, c.scale);
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "panel/PanelPainter.h"
+#include "panel/PanelScale.h"
 #include "panel/PanelTexture.h"
 #include "plugin/Parameters.h"
 
@@ -18,11 +19,14 @@ struct Rgb {
     int32_t red, green, blue;
 };
 
-// One paint's pixels, 0x00RRGGBB per pixel, top row first.
+// One paint's pixels, 0x00RRGGBB per pixel, top row first: the panel's
+// 900 x 560, or more at a display scale.
 struct Picture {
     std::vector<uint32_t> pixels;
+    int32_t width = kPanelWidth;
+    int32_t height = kPanelHeight;
 
-    uint32_t at(int32_t x, int32_t y) const { return pixels[size_t{ kPanelWidth } * y + x] & 0x00FFFFFFu; }
+    uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(width) * y + x] & 0x00FFFFFFu; }
     Rgb rgb(int32_t x, int32_t y) const
     {
         const uint32_t p = at(x, y);
@@ -51,11 +55,12 @@ struct TestPainter {
 };
 
 // What the platform provides.
-// A paint through PanelPainter::paint onto a target like the editor's.
+// A paint through PanelPainter::paint onto a target like the editor's, of
+// the size of the painter's scale.
 Picture paintPanel(PanelPainter& painter, int32_t appearance, const ParameterVector& values, double position);
 // The whole panel drawn in one pass in painting order over the texture, with
 // no layer kept from an earlier paint.
-Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position);
+Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position, double scale = 1.0);
 bool savePng(const Picture& picture, const char* path);
 // The picture in a panel-sized PNG file; no pixels when it cannot be read.
 Picture loadPng(const char* path);

@@ -14,12 +14,17 @@
 
 namespace {
 
-// A panel-sized 24-bit surface and a context on it.
+// A 24-bit surface of the panel's size at a scale, and a context on it.
 struct TargetSurface {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPanelWidth, kPanelHeight);
-    cairo_t* cr = cairo_create(surface);
+    int32_t width, height;
+    cairo_surface_t* surface;
+    cairo_t* cr;
 
-    TargetSurface() = default;
+    explicit TargetSurface(double scale)
+        : width(scaledPanelWidth(scale)), height(scaledPanelHeight(scale)),
+          surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), cr(cairo_create(surface))
+    {
+    }
     ~TargetSurface()
     {
         cairo_destroy(cr);
@@ -31,7 +36,9 @@ struct TargetSurface {
     Picture picture() const
     {
         Picture p;
-        p.pixels.assign(kTexturePixelCount, 0);
+        p.width = width;
+        p.height = height;
+        p.pixels.assign(size_t(width) * height, 0);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
             ADD_FAILURE() << "no target surface";
             return p;
@@ -39,8 +46,8 @@ struct TargetSurface {
         cairo_surface_flush(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
-        for (int32_t y = 0; y < kPanelHeight; ++y) {
-            std::memcpy(&p.pixels[size_t{ kPanelWidth } * y], data + size_t(stride) * y, kPanelWidth * 4);
+        for (int32_t y = 0; y < height; ++y) {
+            std::memcpy(&p.pixels[size_t(width) * y], data + size_t(stride) * y, size_t(width) * 4);
         }
         return p;
     }
@@ -50,22 +57,22 @@ struct TargetSurface {
 
 Picture paintPanel(PanelPainter& painter, int32_t appearance, const ParameterVector& values, double position)
 {
-    TargetSurface target;
+    TargetSurface target(painter.scale);
     painter.paint(CanvasTarget{ target.cr }, appearance, values.data(), position);
     return target.picture();
 }
 
-Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position)
+Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position, double scale)
 {
     TestPainter t;
     t.painter.ensureTexture(appearance);
-    CanvasImage* surface = makeLayerImage();
-    TargetSurface target;
+    TargetSurface target(scale);
+    CanvasImage* surface = makeLayerImage(target.width, target.height);
     if (surface != nullptr) {
-        Canvas canvas(surface);
+        Canvas canvas(surface, scale);
         canvas.drawImage(t.painter.texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
         drawPanel(canvas, appearance, values.data(), position, kAllLayers);
-        canvas.copyTo(CanvasTarget{ target.cr }, kPanelWidth, kPanelHeight);
+        canvas.copyTo(CanvasTarget{ target.cr }, target.width, target.height);
     }
     disposeImage(surface);
     return target.picture();
@@ -73,7 +80,7 @@ Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double
 
 bool savePng(const Picture& picture, const char* path)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPanelWidth, kPanelHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;
@@ -81,8 +88,9 @@ bool savePng(const Picture& picture, const char* path)
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int32_t y = 0; y < kPanelHeight; ++y) {
-        std::memcpy(data + size_t(stride) * y, &picture.pixels[size_t{ kPanelWidth } * y], kPanelWidth * 4);
+    const size_t rowBytes = size_t(picture.width) * 4;
+    for (int32_t y = 0; y < picture.height; ++y) {
+        std::memcpy(data + size_t(stride) * y, &picture.pixels[size_t(picture.width) * y], rowBytes);
     }
     cairo_surface_mark_dirty(surface);
     const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;

@@ -30,19 +30,21 @@ private:
 };
 const testing::Environment* const kGdiplusSession = testing::AddGlobalTestEnvironment(new GdiplusSession);
 
-// A 32-bit memory bitmap selected into its own device context.
+// A 32-bit memory bitmap of the panel's size at a scale, selected into its
+// own device context.
 struct MemoryBitmap {
+    int32_t width, height;
     HDC dc = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ old = nullptr;
 
-    MemoryBitmap()
+    explicit MemoryBitmap(double scale) : width(scaledPanelWidth(scale)), height(scaledPanelHeight(scale))
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kPanelWidth;
-        info.bmiHeader.biHeight = -kPanelHeight;  // top-down rows
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down rows
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
@@ -61,14 +63,16 @@ struct MemoryBitmap {
     Picture picture() const
     {
         Picture p;
+        p.width = width;
+        p.height = height;
         if (bits == nullptr) {
             ADD_FAILURE() << "no memory bitmap";
-            p.pixels.assign(kTexturePixelCount, 0);
+            p.pixels.assign(size_t(width) * height, 0);
             return p;
         }
         GdiFlush();
         const uint32_t* words = static_cast<const uint32_t*>(bits);
-        p.pixels.assign(words, words + kTexturePixelCount);
+        p.pixels.assign(words, words + size_t(width) * height);
         return p;
     }
 };
@@ -77,22 +81,22 @@ struct MemoryBitmap {
 
 Picture paintPanel(PanelPainter& painter, int32_t appearance, const ParameterVector& values, double position)
 {
-    MemoryBitmap target;
+    MemoryBitmap target(painter.scale);
     painter.paint(CanvasTarget{ target.dc }, appearance, values.data(), position);
     return target.picture();
 }
 
-Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position)
+Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double position, double scale)
 {
     TestPainter t;
     t.painter.ensureTexture(appearance);
-    CanvasImage* surface = makeLayerImage();
-    MemoryBitmap target;
+    MemoryBitmap target(scale);
+    CanvasImage* surface = makeLayerImage(target.width, target.height);
     if (surface != nullptr) {
-        Canvas canvas(surface);
+        Canvas canvas(surface, scale);
         canvas.drawImage(t.painter.texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
         drawPanel(canvas, appearance, values.data(), position, kAllLayers);
-        canvas.copyTo(CanvasTarget{ target.dc }, kPanelWidth, kPanelHeight);
+        canvas.copyTo(CanvasTarget{ target.dc }, target.width, target.height);
     }
     disposeImage(surface);
     return target.picture();
@@ -113,7 +117,7 @@ bool savePng(const Picture& picture, const char* path)
     const std::wstring widePath(path, path + std::strlen(path));
     // The DIB's fourth byte is not alpha: save the picture as opaque RGB.
     std::vector<uint32_t> opaque(picture.pixels);
-    Gdiplus::Bitmap bitmap(kPanelWidth, kPanelHeight, kTextureStrideBytes, PixelFormat32bppRGB,
+    Gdiplus::Bitmap bitmap(picture.width, picture.height, picture.width * 4, PixelFormat32bppRGB,
                            reinterpret_cast<BYTE*>(opaque.data()));
     return bitmap.Save(widePath.c_str(), &png->Clsid, nullptr) == Gdiplus::Ok;
 }

@@ -1,0 +1,199 @@
+// The Windows editor at other scales than 100%: the host's content scale,
+// the size the host is asked for and told, a host that refuses, every
+// control where it is drawn at 200%, and the right-click menu.
+
+#include "tests/editor/EditorHarness.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "editor/HitRegions.h"
+#include "editor/PointerRules.h"
+#include "editor/ScaleMenu.h"
+#include "plugin/Parameters.h"
+#include "plugin/Programs.h"
+
+namespace {
+
+constexpr int32_t kContentScaleIndex = fourCharCode('P', 'r', 'e', 'S');
+constexpr intptr_t kContentScaleValue = fourCharCode('A', 'e', 'C', 's');
+
+struct Size {
+    int width, height;
+};
+
+Size clientSize(HWND window)
+{
+    RECT rect{};
+    if (!GetClientRect(window, &rect)) return { 0, 0 };
+    return { rect.right - rect.left, rect.bottom - rect.top };
+}
+
+Size reportedSize(const EditorSession& session)
+{
+    ERect* rect = nullptr;
+    if (session.dispatch(effEditGetRect, 0, 0, &rect) != 1 || rect == nullptr) return { 0, 0 };
+    return { rect->right - rect->left, rect->bottom - rect->top };
+}
+
+void expectSize(Size actual, int width, int height)
+{
+    EXPECT_EQ(actual.width, width);
+    EXPECT_EQ(actual.height, height);
+}
+
+struct ResizingHost {
+    ResizingHost() { hostAcceptsResize = true; }
+    ~ResizingHost() { hostAcceptsResize = false; }
+};
+
+// The keys a user presses in the menu, sent from a timer that runs inside
+// the menu's own message loop.
+int gMenuDowns = 0;
+void CALLBACK pressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    HWND target = GetFocus() != nullptr ? GetFocus() : GetActiveWindow();
+    for (int i = 0; i < gMenuDowns; ++i) {
+        PostMessageW(target, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(target, WM_KEYUP, VK_DOWN, 0);
+    }
+    PostMessageW(target, WM_KEYDOWN, gMenuDowns > 0 ? VK_RETURN : VK_ESCAPE, 0);
+}
+
+// Right-clicks the panel and picks the item `downs` steps down the menu
+// (0: closes it with Escape).
+void chooseFromMenu(const EditorSession& session, int downs)
+{
+    gMenuDowns = downs;
+    SetTimer(nullptr, 0, 200, pressMenuKeys);
+    session.post(WM_RBUTTONDOWN, MK_RBUTTON, 450, 250);
+    session.post(WM_RBUTTONUP, 0, 450, 250);
+    pumpMessages(300);
+}
+
+}  // namespace
+
+TEST(EditorZoom, HostContentScaleResizesTheEditorAndEveryControlIsWhereItIsDrawn)
+{
+    ResizingHost host;
+    EditorSession session(10, 10, 1900, 1200);
+    ASSERT_EQ(session.openResult, 1);
+    session.takeCalls();
+
+    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, 2.0f), 1);
+    const std::vector<RecordedCall> asked = session.takeCalls();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].opcode, audioMasterSizeWindow);
+    EXPECT_EQ(asked[0].index, 1800);
+    expectSize(clientSize(session.editor), 1800, 1120);
+    expectSize(reportedSize(session), 1800, 1120);
+
+    // Every control, pressed at twice the centre of its 100% region.
+    for (const HitRegion& region : kHitRegions) {
+        SCOPED_TRACE(testing::Message() << "region at " << region.left << "," << region.top);
+        const int x = region.left + region.right;
+        const int y = region.top + region.bottom;
+        const int32_t target = region.target;
+        switch (region.kind) {
+        case ControlKind::Knob: {
+            const double before = session.parameter(target);
+            session.wheel(x, y, 120);
+            expectCalls(session.takeCalls(),
+                        { beginEdit(target), automate(target, std::min(1.0, before + 0.025)), endEdit(target) });
+            break;
+        }
+        case ControlKind::Selector:
+        case ControlKind::Bypass: {
+            const double before = session.parameter(target);
+            session.click(x, y);
+            const std::vector<RecordedCall> calls = session.takeCalls();
+            ASSERT_EQ(calls.size(), 3u);
+            EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
+            EXPECT_EQ(calls[1].index, target);
+            EXPECT_NE(calls[1].opt, before);
+            break;
+        }
+        case ControlKind::Preset:
+            session.click(x, y);
+            EXPECT_EQ(session.takeCalls().size(), 33u);
+            for (int32_t i = 0; i < kParameterCount; ++i)
+                EXPECT_NEAR(session.parameter(i), kFactoryPrograms[target][i], 1e-6) << "parameter " << i;
+            break;
+        case ControlKind::Appearance:
+            session.click(x, y);
+            expectCalls(session.takeCalls(), { updateDisplay() });
+            EXPECT_EQ(session.appearance(), target);
+            break;
+        default: break;  // no control: nothing to press
+        }
+    }
+
+    // The same hand movement moves a knob as far as at 100%: half as far
+    // per window pixel.
+    session.setParameter(kBlend, 0.5f);
+    session.press(2 * 440, 2 * 300);
+    session.move(2 * 440, 2 * 300 - 40);
+    session.release(2 * 440, 2 * 300 - 40);
+    EXPECT_NEAR(session.parameter(kBlend), 0.5 + 40 * dragStepPerPixel(session.appearance(), false) / 2.0, 1e-6);
+}
+
+TEST(EditorZoom, HostThatRefusesKeepsTheOldSize)
+{
+    EditorSession session(10, 10, 1900, 1200);
+    ASSERT_EQ(session.openResult, 1);
+    session.takeCalls();
+    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, 1.5f), 1);
+    const std::vector<RecordedCall> asked = session.takeCalls();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].opcode, audioMasterSizeWindow);
+    EXPECT_EQ(asked[0].index, 1350);
+    expectSize(clientSize(session.editor), 900, 560);
+    expectSize(reportedSize(session), 900, 560);
+    session.click(100, 410);
+    expectCalls(session.takeCalls(), { beginEdit(kMode), automate(kMode, 0.0), endEdit(kMode) });
+    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, 0, nullptr, 2.0f), 0);
+    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, -1.0f), 0);
+    EXPECT_TRUE(session.takeCalls().empty());
+}
+
+TEST(EditorZoom, RightClickMenuSetsTheScaleAndFollowsTheDisplayAgain)
+{
+    ResizingHost host;
+    EditorSession session(10, 10, 1900, 1200);
+    ASSERT_EQ(session.openResult, 1);
+    session.takeCalls();
+
+    chooseFromMenu(session, 3);  // 100%, 125%, 150%
+    expectSize(clientSize(session.editor), 1350, 840);
+    expectSize(reportedSize(session), 1350, 840);
+    // The menu's choice wins over the host's content scale.
+    session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, 2.0f);
+    expectSize(clientSize(session.editor), 1350, 840);
+    // Escape chooses nothing.
+    chooseFromMenu(session, 0);
+    expectSize(clientSize(session.editor), 1350, 840);
+    // "Follow the display": the host's scale, which stands for it.
+    chooseFromMenu(session, kScaleMenuItemCount);
+    expectSize(clientSize(session.editor), 1800, 1120);
+}
+
+// Run by tests/editor/display-dpi.sh in a Wine prefix whose display is set to
+// the DPI in TAMAROK_DISPLAY_DPI; skipped elsewhere.
+TEST(EditorZoom, OpensAtTheDisplaysDpi)
+{
+    const char* dpiText = std::getenv("TAMAROK_DISPLAY_DPI");
+    if (dpiText == nullptr) GTEST_SKIP() << "no display DPI set for this run";
+    const double scale = std::atof(dpiText) / 96.0;
+    const int width = static_cast<int>(900 * scale + 0.5);
+    const int height = static_cast<int>(560 * scale + 0.5);
+
+    ResizingHost host;
+    EditorSession session(10, 10, 1900, 1200);
+    ASSERT_EQ(session.openResult, 1);
+    expectSize(clientSize(session.editor), width, height);
+    expectSize(reportedSize(session), width, height);
+    // Closed, the editor would open at the display's scale again.
+    session.dispatch(effEditClose);
+    expectSize(reportedSize(session), width, height);
+}
