@@ -58,3 +58,31 @@ inline int changedPixels(const Picture& a, const Picture& b, int left, int top, 
         for (int x = left; x <= right; ++x) changed += a.at(x, y) != b.at(x, y) ? 1 : 0;
     return changed;
 }
+
+// A host's own content scale: effVendorSpecific with these, the factor in opt.
+constexpr int32_t kContentScaleIndex = fourCharCode('P', 'r', 'e', 'S');
+constexpr intptr_t kContentScaleValue = fourCharCode('A', 'e', 'C', 's');
+
+struct WindowSize {
+    int width, height;
+};
+
+inline void expectSize(WindowSize actual, int width, int height)
+{
+    EXPECT_EQ(actual.width, width);
+    EXPECT_EQ(actual.height, height);
+}
+
+// Host calls a host may answer by closing the editor from inside them, and
+// a click on the panel that makes each.
+struct CloseFromInsideCase {
+    const char* name;
+    int32_t closeOn;
+    int x, y;
+};
+inline constexpr CloseFromInsideCase kCloseFromInsideCases[] = {
+    { "end of edit of a selector", audioMasterEndEdit, 100, 410 },
+    { "automation from a preset button, ten more edits to come", audioMasterAutomate, 400, 140 },
+    { "begin of a knob drag", audioMasterBeginEdit, 440, 300 },
+    { "news of a new appearance", audioMasterUpdateDisplay, 800, 58 },
+};

@@ -128,20 +128,9 @@ TEST(EditorLifecycle, CloseTwiceAndCloseOfTheInstance)
 // end of edit most often, while the editor's handler is still running.
 TEST(EditorLifecycle, HostClosingTheEditorFromInsideItsOwnCallIsHarmless)
 {
-    struct Case {
-        const char* name;
-        int32_t closeOn;  // the host call the host answers by closing
-        int x, y;         // a click there makes it
-    };
-    const Case cases[] = {
-        { "end of edit of a selector", audioMasterEndEdit, 100, 410 },
-        { "automation from a preset button, ten more edits to come", audioMasterAutomate, 400, 140 },
-        { "begin of a knob drag", audioMasterBeginEdit, 440, 300 },
-        { "news of a new appearance", audioMasterUpdateDisplay, 800, 58 },
-    };
     static const EditorSession* closing = nullptr;
     static int32_t closeOn = 0;
-    for (const Case& c : cases) {
+    for (const CloseFromInsideCase& c : kCloseFromInsideCases) {
         SCOPED_TRACE(c.name);
         EditorSession session;
         ASSERT_EQ(session.openResult, 1);

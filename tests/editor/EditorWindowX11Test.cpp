@@ -442,20 +442,9 @@ TEST(EditorX11, RepaintsWhatChangesBehindItsBack)
 // end of edit most often: on the editor's own thread, inside its handler.
 TEST(EditorX11, HostClosingTheEditorFromInsideItsOwnCallIsHarmless)
 {
-    struct Case {
-        const char* name;
-        int32_t closeOn;  // the host call the host answers by closing
-        int x, y;         // a click there makes it
-    };
-    const Case cases[] = {
-        { "end of edit of a selector", audioMasterEndEdit, 100, 410 },
-        { "automation from a preset button, ten more edits to come", audioMasterAutomate, 400, 140 },
-        { "begin of a knob drag", audioMasterBeginEdit, 440, 300 },
-        { "news of a new appearance", audioMasterUpdateDisplay, 800, 58 },
-    };
     static std::atomic<int32_t> closeOn{ 0 };
     static std::atomic<bool> closed{ false };
-    for (const Case& c : cases) {
+    for (const CloseFromInsideCase& c : kCloseFromInsideCases) {
         SCOPED_TRACE(c.name);
         EditorSession session;
         ASSERT_EQ(session.openResult, 1);

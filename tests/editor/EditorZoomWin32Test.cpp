@@ -15,31 +15,19 @@
 
 namespace {
 
-constexpr int32_t kContentScaleIndex = fourCharCode('P', 'r', 'e', 'S');
-constexpr intptr_t kContentScaleValue = fourCharCode('A', 'e', 'C', 's');
 
-struct Size {
-    int width, height;
-};
-
-Size clientSize(HWND window)
+WindowSize clientSize(HWND window)
 {
     RECT rect{};
     if (!GetClientRect(window, &rect)) return { 0, 0 };
     return { rect.right - rect.left, rect.bottom - rect.top };
 }
 
-Size reportedSize(const EditorSession& session)
+WindowSize reportedSize(const EditorSession& session)
 {
     ERect* rect = nullptr;
     if (session.dispatch(effEditGetRect, 0, 0, &rect) != 1 || rect == nullptr) return { 0, 0 };
     return { rect->right - rect->left, rect->bottom - rect->top };
-}
-
-void expectSize(Size actual, int width, int height)
-{
-    EXPECT_EQ(actual.width, width);
-    EXPECT_EQ(actual.height, height);
 }
 
 struct ResizingHost {

@@ -18,38 +18,26 @@
 
 namespace {
 
-constexpr int32_t kContentScaleIndex = fourCharCode('P', 'r', 'e', 'S');
-constexpr intptr_t kContentScaleValue = fourCharCode('A', 'e', 'C', 's');
 
-struct Size {
-    int width, height;
-};
-
-Size windowSize(Window window)
+WindowSize windowSize(Window window)
 {
     XWindowAttributes attributes{};
     if (window == 0 || XGetWindowAttributes(testDisplay(), window, &attributes) == 0) return { 0, 0 };
     return { attributes.width, attributes.height };
 }
 
-Size reportedSize(const EditorSession& session)
+WindowSize reportedSize(const EditorSession& session)
 {
     ERect* rect = nullptr;
     if (session.dispatch(effEditGetRect, 0, 0, &rect) != 1 || rect == nullptr) return { 0, 0 };
     return { rect->right - rect->left, rect->bottom - rect->top };
 }
 
-void expectSize(Size actual, int width, int height)
-{
-    EXPECT_EQ(actual.width, width);
-    EXPECT_EQ(actual.height, height);
-}
-
 // Waits until the editor's window has the size, or a while has passed.
-Size waitForWindowSize(const EditorSession& session, int width)
+WindowSize waitForWindowSize(const EditorSession& session, int width)
 {
     const auto start = std::chrono::steady_clock::now();
-    Size size = windowSize(session.host.editorChild());
+    WindowSize size = windowSize(session.host.editorChild());
     while (size.width != width && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         size = windowSize(session.host.editorChild());
