@@ -104,12 +104,27 @@ bool benchmarkScale(double scale, const Snapshots& snapshots)
             finishPaint(target);
         });
         const Timing texture = timeRuns(kRepeats, [&] { buildPanelTexture(appearance, pixels.data()); });
+        // The first paint after a change to this scale, from 100% (to 100%
+        // from 200%): the layers are made anew, the texture is kept.
+        const double from = scale == 1.0 ? 2.0 : 1.0;
+        std::vector<double> rescaleTimes;
+        for (int i = 0; i < kRepeats; ++i) {
+            painter.setScale(from);
+            painter.paint(onTarget, appearance, snapshots.high.data(), 0.5);
+            finishPaint(target);
+            const Clock::time_point start = Clock::now();
+            painter.setScale(scale);
+            painter.paint(onTarget, appearance, snapshots.high.data(), 0.5);
+            finishPaint(target);
+            rescaleTimes.push_back(millisecondsSince(start));
+        }
+        std::sort(rescaleTimes.begin(), rescaleTimes.end());
         painter.disposeTexture();
         painter.releasePixels();
-        std::printf("%4.0f%%  %-10s %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %10.2f\n", 100.0 * scale,
-                    kAppearanceNames[appearance], paint.wallMs, paint.processorMs, switchPaint.wallMs,
+        std::printf("%4.0f%%  %-10s %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %10.2f %10.2f\n",
+                    100.0 * scale, kAppearanceNames[appearance], paint.wallMs, paint.processorMs, switchPaint.wallMs,
                     switchPaint.processorMs, change.wallMs / 2.0, change.processorMs / 2.0, texture.wallMs,
-                    texture.processorMs, memoryMegabytes);
+                    texture.processorMs, rescaleTimes[rescaleTimes.size() / 2], memoryMegabytes);
     }
     disposeBenchmarkTarget(target);
     return true;
@@ -121,8 +136,8 @@ int main()
 {
     const Snapshots snapshots;
     std::printf("panel benchmark, milliseconds: wall (median of %d runs) / processor (mean)\n", kRepeats);
-    std::printf("%-6s %-10s %18s %18s %18s %18s %10s\n", "scale", "appearance", "paint", "paint, switches",
-                "new appearance", "texture build", "memory MB");
+    std::printf("%-6s %-10s %18s %18s %18s %18s %10s %10s\n", "scale", "appearance", "paint", "paint, switches",
+                "new appearance", "texture build", "new scale", "memory MB");
     for (double scale : { 1.0, 1.5, 2.0 }) {
         if (!benchmarkScale(scale, snapshots)) {
             std::fprintf(stderr, "no paint target\n");
@@ -131,7 +146,8 @@ int main()
     }
     std::printf("paint: continuous values and meter change; paint, switches: Bypass toggles every paint;\n"
                 "new appearance: the first paint in another appearance (texture and layers rebuilt),\n"
-                "as the mean of two; memory: the pixels the painter holds, texture, layers and frame\n"
-                "(10^6 bytes).\n");
+                "as the mean of two; new scale: the first paint at this scale after one at 100%% (at 100%%:\n"
+                "after one at 200%%), wall median; memory: the pixels the painter holds, texture, layers\n"
+                "and frame (10^6 bytes).\n");
     return 0;
 }
