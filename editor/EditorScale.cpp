@@ -16,8 +16,10 @@ bool hasSaid(double scale)
 
 double effectiveScale(const EditorScaleSources& sources)
 {
-    const double scale = hasSaid(sources.user) ? sources.user : hasSaid(sources.host) ? sources.host
-                         : hasSaid(sources.display) ? sources.display : 1.0;
+    const double user = sources.user.load();
+    const double host = sources.host.load();
+    const double display = sources.display.load();
+    const double scale = hasSaid(user) ? user : hasSaid(host) ? host : hasSaid(display) ? display : 1.0;
     return std::clamp(scale, kSmallestScale, kLargestScale);
 }
 

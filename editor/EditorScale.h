@@ -3,6 +3,7 @@
 // from, and the editor's size at a scale. The panel is drawn at the scale;
 // everything the pointer does is worked out in panel pixels.
 
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 
@@ -13,11 +14,12 @@ constexpr double kUnscaledDpi = 96.0;  // what 100% is on Windows and X11 alike
 
 // What each source says; 0 where it has said nothing. The user's choice and
 // the host's content scale live as long as the instance: nothing of them is
-// saved, so the next project load follows the display again.
+// saved, so the next project load follows the display again. The host's
+// thread and the editor's both read and write them.
 struct EditorScaleSources {
-    double user = 0.0;     // the right-click menu; 0: follow the display
-    double host = 0.0;     // a host's own content scale
-    double display = 1.0;  // the display's, from its DPI
+    std::atomic<double> user{ 0.0 };     // the right-click menu; 0: follow the display
+    std::atomic<double> host{ 0.0 };     // a host's own content scale
+    std::atomic<double> display{ 1.0 };  // the display's, from its DPI
 };
 
 // The user's choice, else the host's, else the display's, within [1, 3].

@@ -10,6 +10,7 @@
 // paintPanel. What a press, a drag or a wheel turn does to the parameters and
 // tells the host is the same everywhere (PointerInput.cpp).
 
+#include <atomic>
 #include <cstdint>
 
 #include "editor/EditorScale.h"
@@ -30,7 +31,7 @@ struct EditorWindow {
     NativeWindow* native = nullptr;   // owning; the platform's window, null once it is gone
     int32_t dragIndex = -1;           // the knob being dragged; -1: no gesture open
     int32_t dragLastY = 0;            // client y at the press or the last drag step
-    double scale = 1.0;               // window pixels per panel pixel
+    std::atomic<double> scale{ 1.0 };  // window pixels per panel pixel; the host's thread reads it too
     // A host may close the editor from inside one of the editor's own calls
     // to it; the editor then goes once that call's handler has returned.
     int32_t hostCallDepth = 0;

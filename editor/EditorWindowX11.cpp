@@ -177,7 +177,12 @@ void paintScaleMenu(EditorWindow& editor)
     NativeWindow& native = *editor.native;
     if (native.menuSurface == nullptr) return;
     const double scale = editor.scale;
-    cairo_t* cr = cairo_create(native.menuSurface);
+    // Put together off screen, as the panel is, and copied in one go; text
+    // drawn straight onto the window would leave glyphs of ours in the X
+    // server's caches for as long as the process lives.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_xlib_surface_get_width(native.menuSurface),
+                                                        cairo_xlib_surface_get_height(native.menuSurface));
+    cairo_t* cr = cairo_create(image);
     cairo_scale(cr, scale, scale);
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
     cairo_paint(cr);
@@ -212,6 +217,12 @@ void paintScaleMenu(EditorWindow& editor)
         cairo_show_text(cr, kScaleMenuItems[item].label);
     }
     cairo_destroy(cr);
+    cairo_t* window = cairo_create(native.menuSurface);
+    cairo_set_source_surface(window, image, 0.0, 0.0);
+    cairo_set_operator(window, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(window);
+    cairo_destroy(window);
+    cairo_surface_destroy(image);
     cairo_surface_flush(native.menuSurface);
     XFlush(native.display);
 }

@@ -116,9 +116,14 @@ Picture enlargedTwice(const Picture& picture)
         return std::pair{ i, u - i };
     };
     for (int32_t y = 0; y < enlarged.height; ++y) {
-        const auto [y0, fy] = sample(y, picture.height);
+        // Plain variables, not a structured binding: the lambda below uses them.
+        const std::pair<int32_t, double> row = sample(y, picture.height);
+        const int32_t y0 = row.first;
+        const double fy = row.second;
         for (int32_t x = 0; x < enlarged.width; ++x) {
-            const auto [x0, fx] = sample(x, picture.width);
+            const std::pair<int32_t, double> column = sample(x, picture.width);
+            const int32_t x0 = column.first;
+            const double fx = column.second;
             uint32_t colour = 0;
             for (int shift : { 16, 8, 0 }) {
                 const auto c = [&](int32_t dx, int32_t dy) {
