@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The bundle's Turtle files as Debian's LV2 tools read them: lv2_validate
-# finds no error in them against the installed specifications, and lv2info
+# finds no error in them against the LV2 vocabularies Debian installs, and lv2info
 # shows the plug-in as designed (ports, ranges, switch labels, presets and
 # UI) without a word on stderr.
 #
@@ -26,7 +26,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/tamarok-lv2-metadata.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# 1. lv2_validate checks the files against every specification installed.
+# 1. lv2_validate checks the files against every LV2 vocabulary installed.
 if lv2_validate "$bundle/manifest.ttl" "$bundle/tamarok84.ttl" "$bundle/presets.ttl" >"$work/validate.log" 2>&1 &&
     grep -q '^Found 0 errors' "$work/validate.log"; then
     echo "ok   lv2_validate: $(grep '^Found' "$work/validate.log")"
