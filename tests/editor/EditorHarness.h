@@ -216,6 +216,9 @@ struct EditorSession {
         press(x, y);
         release(x, y);
     }
+    // Host calls come on this thread, within the message that makes them:
+    // there is never anything to wait for.
+    void waitForCalls(size_t) const {}
     // The wheel message carries screen coordinates.
     void wheel(int x, int y, int delta) const
     {

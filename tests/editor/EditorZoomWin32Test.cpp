@@ -3,15 +3,14 @@
 // control where it is drawn at 200%, and the right-click menu.
 
 #include "tests/editor/EditorHarness.h"
+#include "tests/editor/EditorZoomPresses.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "editor/HitRegions.h"
 #include "editor/PointerRules.h"
 #include "editor/ScaleMenu.h"
 #include "plugin/Parameters.h"
-#include "plugin/Programs.h"
 
 namespace {
 
@@ -78,44 +77,7 @@ TEST(EditorZoom, HostContentScaleResizesTheEditorAndEveryControlIsWhereItIsDrawn
     expectSize(reportedSize(session), 1800, 1120);
 
     // Every control, pressed at twice the centre of its 100% region.
-    for (const HitRegion& region : kHitRegions) {
-        SCOPED_TRACE(testing::Message() << "region at " << region.left << "," << region.top);
-        const int x = region.left + region.right;
-        const int y = region.top + region.bottom;
-        const int32_t target = region.target;
-        switch (region.kind) {
-        case ControlKind::Knob: {
-            const double before = session.parameter(target);
-            session.wheel(x, y, 120);
-            expectCalls(session.takeCalls(),
-                        { beginEdit(target), automate(target, std::min(1.0, before + 0.025)), endEdit(target) });
-            break;
-        }
-        case ControlKind::Selector:
-        case ControlKind::Bypass: {
-            const double before = session.parameter(target);
-            session.click(x, y);
-            const std::vector<RecordedCall> calls = session.takeCalls();
-            ASSERT_EQ(calls.size(), 3u);
-            EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
-            EXPECT_EQ(calls[1].index, target);
-            EXPECT_NE(calls[1].opt, before);
-            break;
-        }
-        case ControlKind::Preset:
-            session.click(x, y);
-            EXPECT_EQ(session.takeCalls().size(), 33u);
-            for (int32_t i = 0; i < kParameterCount; ++i)
-                EXPECT_NEAR(session.parameter(i), kFactoryPrograms[target][i], 1e-6) << "parameter " << i;
-            break;
-        case ControlKind::Appearance:
-            session.click(x, y);
-            expectCalls(session.takeCalls(), { updateDisplay() });
-            EXPECT_EQ(session.appearance(), target);
-            break;
-        default: break;  // no control: nothing to press
-        }
-    }
+    pressEveryControlAtTwiceItsSize(session, [&](int x, int y) { session.wheel(x, y, 120); }, [] {});
 
     // The same hand movement moves a knob as far as at 100%: half as far
     // per window pixel.

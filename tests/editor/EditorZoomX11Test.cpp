@@ -9,12 +9,13 @@
 
 #include <cstring>
 
+// Before X11's headers, whose None would meet the control kinds' own.
 #include "editor/HitRegions.h"
 #include "editor/PointerRules.h"
 #include "editor/ScaleMenu.h"
-#include "plugin/Programs.h"
 #include "plugin/Parameters.h"
 #include "tests/editor/EditorHarnessX11.h"
+#include "tests/editor/EditorZoomPresses.h"
 
 namespace {
 
@@ -106,47 +107,9 @@ TEST(EditorZoomX11, HostContentScaleResizesTheEditorAndEveryControlIsWhereItIsDr
     session.waitForFirstPaint();
 
     // Every control, pressed at twice the centre of its 100% region.
-    for (const HitRegion& region : kHitRegions) {
-        SCOPED_TRACE(testing::Message() << "region at " << region.left << "," << region.top);
-        const int x = region.left + region.right;  // twice the centre
-        const int y = region.top + region.bottom;
-        const int32_t target = region.target;
-        switch (region.kind) {
-        case ControlKind::Knob: {
-            const double before = session.parameter(target);
-            session.wheel(x, y, 1);
-            expectCalls(session, { beginEdit(target), automate(target, std::min(1.0, before + 0.025)), endEdit(target) });
-            break;
-        }
-        case ControlKind::Selector:
-        case ControlKind::Bypass: {
-            const double before = session.parameter(target);
-            session.click(x, y);
-            session.waitForCalls(3);
-            const std::vector<RecordedCall> calls = session.takeCalls();
-            ASSERT_EQ(calls.size(), 3u);
-            EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
-            EXPECT_EQ(calls[1].index, target);
-            EXPECT_NE(calls[1].opt, before);
-            break;
-        }
-        case ControlKind::Preset:
-            session.click(x, y);
-            session.waitForCalls(33);
-            EXPECT_EQ(session.takeCalls().size(), 33u);
-            for (int32_t i = 0; i < kParameterCount; ++i)
-                EXPECT_NEAR(session.parameter(i), kFactoryPrograms[target][i], 1e-6) << "parameter " << i;
-            break;
-        case ControlKind::Appearance:
-            session.click(x, y);
-            expectCalls(session, { updateDisplay() });
-            EXPECT_EQ(session.appearance(), target);
-            break;
-        default: break;  // no control: nothing to press
-        }
-        // Presses on one control stand apart, or two would make a double click.
-        std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    }
+    pressEveryControlAtTwiceItsSize(
+        session, [&](int x, int y) { session.wheel(x, y, 1); },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(450)); });
 
     // The same hand movement moves a knob as far as at 100%: half as far
     // per window pixel.

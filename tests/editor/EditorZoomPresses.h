@@ -1,0 +1,64 @@
+#pragma once
+// Every control of the panel pressed at twice the centre of its 100% region,
+// with the host calls each must make: the 200% check both platforms' zoom
+// tests share. The session clicks, reads parameters and the appearance, and
+// waits for and takes the host calls (waitForCalls, takeCalls); wheelNotch
+// turns the wheel one notch up at a point, and betweenPresses keeps two
+// presses on one control from making a double click where that can happen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/HitRegions.h"
+#include "plugin/Programs.h"
+#include "tests/editor/EditorExpectations.h"
+
+template <typename Session, typename WheelNotch, typename Pause>
+void pressEveryControlAtTwiceItsSize(const Session& session, WheelNotch wheelNotch, Pause betweenPresses)
+{
+    for (const HitRegion& region : kHitRegions) {
+        SCOPED_TRACE(testing::Message() << "region at " << region.left << "," << region.top);
+        const int x = region.left + region.right;  // twice the centre
+        const int y = region.top + region.bottom;
+        const int32_t target = region.target;
+        switch (region.kind) {
+        case ControlKind::Knob: {
+            const double before = session.parameter(target);
+            wheelNotch(x, y);
+            session.waitForCalls(3);
+            expectCalls(session.takeCalls(),
+                        { beginEdit(target), automate(target, std::min(1.0, before + 0.025)), endEdit(target) });
+            break;
+        }
+        case ControlKind::Selector:
+        case ControlKind::Bypass: {
+            const double before = session.parameter(target);
+            session.click(x, y);
+            session.waitForCalls(3);
+            const std::vector<RecordedCall> calls = session.takeCalls();
+            ASSERT_EQ(calls.size(), 3u);
+            EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
+            EXPECT_EQ(calls[1].index, target);
+            EXPECT_NE(calls[1].opt, before);
+            break;
+        }
+        case ControlKind::Preset:
+            session.click(x, y);
+            session.waitForCalls(33);
+            EXPECT_EQ(session.takeCalls().size(), 33u);
+            for (int32_t i = 0; i < kParameterCount; ++i)
+                EXPECT_NEAR(session.parameter(i), kFactoryPrograms[target][i], 1e-6) << "parameter " << i;
+            break;
+        case ControlKind::Appearance:
+            session.click(x, y);
+            session.waitForCalls(1);
+            expectCalls(session.takeCalls(), { updateDisplay() });
+            EXPECT_EQ(session.appearance(), target);
+            break;
+        default: break;  // no control: nothing to press
+        }
+        betweenPresses();
+    }
+}
