@@ -40,26 +40,6 @@ bool sameBits(double a, double b)
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-// Trapezoidal state-variable filter: two integrators updated from the states
-// of the previous sample; then blend and output gain. A non-finite result
-// clears the filter and gives silence for this sample.
-double filterFrame(double& bandState, double& lowState, double u, double a1, double a2, double a3,
-                   double dryGain, double wetGain, double gain)
-{
-    const double w = u - lowState;
-    const double bp = a1 * bandState + a2 * w;
-    const double lp = (a2 * bandState + lowState) + a3 * w;
-    bandState = 2.0 * bp - bandState;
-    lowState = 2.0 * lp - lowState;
-    // Scaling the band-pass by k (inside wetGain) gives the filtered path
-    // unity gain at the cutoff, whatever the resonance.
-    const double out = gain * (dryGain * u + wetGain * bp);
-    if (isFinite(out)) return out;
-    bandState = 0.0;
-    lowState = 0.0;
-    return 0.0;
-}
-
 // The eleven glides over one chunk. A glide whose next value equals its
 // current one bit for bit has reached its fixed point and stays there: it is
 // written to frame 0 only.
@@ -146,7 +126,8 @@ void modulationPass(FilterVoice& voice, VoiceChunk& c, const BlockSettings& sett
 
 inline double filterFrameOf(double& band, double& low, const VoiceChunk& c, int32_t j)
 {
-    return filterFrame(band, low, c.u[j], c.a1[j], c.a2[j], c.a3[j], c.dryGain[j], c.wetGain[j], c.outputGain[j]);
+    return filterFrame(band, low, c.u[j], { c.a1Doubled[j], c.a2Doubled[j], c.a3Doubled[j] }, c.dryGain[j], c.wetGain[j],
+                       c.outputGain[j]);
 }
 
 // The filter of one chunk, and with it the modulation of the next chunk, if
@@ -220,18 +201,14 @@ StereoSample FilterVoice::processSample(double x)
     lfoPhase = advancePhase(p, phaseStep(smoothed[kRate], settings.fastRange, settings.shape != 0.0, fs));
     control = glideStep(settings.lfoMode ? lfo : 0.0, control, settings.controlCoeff);
 
-    const double fc = cutoffHz(centreHz(smoothed[kCentre]), depthOctaves(smoothed[kDepth]), control, upperCutoffHz(fs));
+    const double fc = cutoffHz(centreOctaves(smoothed[kCentre]), depthOctaves(smoothed[kDepth]), control, upperCutoffHz(fs));
     position = positionOf(fc);
 
-    const double g = prewarpGain(fc, fs);
     const double k = dampingK(smoothed[kResonance]);
-    const double a1 = 1.0 / ((g + k) * g + 1.0);
-    const double a2 = g * a1;
-    const double a3 = g * a2;
-
+    const FilterCoefficients a = filterCoefficientsAt(fc, kPi / fs, k);
     const double u = xi * inputGain(smoothed[kInput]);
     const double b = smoothed[kBlend];
-    const double out = filterFrame(bandState, lowState, u, a1, a2, a3, 1.0 - b, b * k, outputGain(smoothed[kOutput]));
+    const double out = filterFrame(bandState, lowState, u, a, 1.0 - b, wetGainHalved(b, k), outputGain(smoothed[kOutput]));
     return { out, out };
 }
 
@@ -245,6 +222,7 @@ void FilterVoice::processBlock(const double* input, double* output, int32_t fram
     VoiceChunk chunks[2];
     for (VoiceChunk& c : chunks) {
         c.sampleRate = sampleRate;
+        c.piOverFs = kPi / sampleRate;
         c.upperHz = upperCutoffHz(sampleRate);
         c.fastRange = settings.fastRange;
         c.saw = settings.shape != 0.0;

@@ -14,6 +14,7 @@ constexpr int32_t kChunkFrames = 64;
 struct VoiceChunk {
     int32_t frames = 0;
     double sampleRate = 44100.0;
+    double piOverFs = 3.141592653589793 / 44100.0;
     double upperHz = 16000.0;  // the cutoff's upper limit at this rate
     bool fastRange = false;    // Range on: the LFO runs ten times faster
     bool saw = false;          // a saw shape: the LFO runs at twice the set rate
@@ -46,11 +47,11 @@ struct VoiceChunk {
 
     // Filled by the coefficient pass, read by the filter's recurrence.
     double u[kChunkFrames];         // input after limit and input gain
-    double a1[kChunkFrames];
-    double a2[kChunkFrames];
-    double a3[kChunkFrames];
+    double a1Doubled[kChunkFrames];
+    double a2Doubled[kChunkFrames];
+    double a3Doubled[kChunkFrames];
     double dryGain[kChunkFrames];   // 1 - b
-    double wetGain[kChunkFrames];   // b k
+    double wetGain[kChunkFrames];   // b k / 2: the filter gives twice the band-pass
     double outputGain[kChunkFrames];
     double lastCutoffHz = 0.0;      // the last frame's cutoff, for the position
 };

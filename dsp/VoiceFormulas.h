@@ -85,9 +85,11 @@ static inline double upperCutoffHz(double fs)
     return limit < kHighestCutoffHz ? limit : kHighestCutoffHz;
 }
 
-static inline double centreHz(double smoothedCentre)
+// The cutoff's distance above 80 Hz in octaves: Centre's share, then the
+// swept cutoff from it. One power of two makes the cutoff.
+static inline double centreOctaves(double smoothedCentre)
 {
-    return voicemath::pow100Kernel(unitClamp(smoothedCentre)) * 80.0;
+    return voicemath::kLog2Of100 * unitClamp(smoothedCentre);
 }
 
 static inline double depthOctaves(double smoothedDepth)
@@ -96,27 +98,77 @@ static inline double depthOctaves(double smoothedDepth)
 }
 
 // Swept cutoff, raised to 30 Hz first and then lowered to the upper limit.
-static inline double cutoffHz(double fcentre, double depth, double control, double upperHz)
+static inline double cutoffHz(double centreOctaves, double depth, double control, double upperHz)
 {
-    const double f = fcentre * voicemath::exp2Kernel(depth * control);
+    const double f = 80.0 * voicemath::exp2Kernel(centreOctaves + depth * control);
     const double raised = f < kLowestCutoffHz ? kLowestCutoffHz : f;
     return raised > upperHz ? upperHz : raised;
 }
 
-static inline double prewarpArgument(double fc, double fs)
+// The prewarp's argument pi fc / fs, from pi / fs worked out once per rate.
+static inline double prewarpArgument(double fc, double piOverFs)
 {
-    return fc * kPi / fs;  // the product before the division
+    return fc * piOverFs;
 }
 
-static inline double prewarpGain(double fc, double fs)
+// The filter's three coefficients, each doubled, for damping k and the
+// prewarp's tangent given as the ratio num / den: with g = num / den,
+// a1 = 1 / ((g + k) g + 1), a2 = g a1 and a3 = g a2, all three over one
+// common denominator, so that a frame takes a single division.
+// Doubled because the filter needs twice its band- and low-pass values.
+struct FilterCoefficients {
+    double a1Doubled;
+    double a2Doubled;
+    double a3Doubled;
+};
+
+static inline FilterCoefficients filterCoefficients(double num, double den, double k)
 {
-    return voicemath::tanKernel(prewarpArgument(fc, fs));
+    const double denSquared = den * den;
+    const double twoOverCommon = 2.0 / ((num + k * den) * num + denSquared);
+    return { denSquared * twoOverCommon, (num * den) * twoOverCommon, (num * num) * twoOverCommon };
+}
+
+static inline FilterCoefficients filterCoefficientsAt(double fc, double piOverFs, double k)
+{
+    double num, den;
+    voicemath::tanRatio(prewarpArgument(fc, piOverFs), num, den);
+    return filterCoefficients(num, den, k);
 }
 
 // Damping 1/Q, Q from 0.5 to 6.
 static inline double dampingK(double smoothedResonance)
 {
     return 1.0 / (5.5 * unitClamp(smoothedResonance) + 0.5);
+}
+
+// The filtered path's gain b k, halved to apply to twice the band-pass.
+// Scaling the band-pass by k gives the filtered path unity gain at the
+// cutoff, whatever the resonance.
+static inline double wetGainHalved(double smoothedBlend, double k)
+{
+    return 0.5 * (smoothedBlend * k);
+}
+
+// Trapezoidal state-variable filter: two integrators updated from the states
+// of the previous sample; then blend and output gain. With the coefficients
+// doubled it works on twice the band- and low-pass values, which carry the
+// same bits scaled by two, and saves the doubling on the integrators' chain
+// from one sample to the next. A non-finite result clears the filter and
+// gives silence for this sample.
+static inline double filterFrame(double& bandState, double& lowState, double u, const FilterCoefficients& a,
+                                 double dryGain, double wetGainHalved, double gain)
+{
+    const double w = u - lowState;
+    const double bandDoubled = a.a1Doubled * bandState + a.a2Doubled * w;
+    const double lowDoubled = (a.a2Doubled * bandState + (lowState + lowState)) + a.a3Doubled * w;
+    bandState = bandDoubled - bandState;
+    lowState = lowDoubled - lowState;
+    const double out = gain * (dryGain * u + wetGainHalved * bandDoubled);
+    if (isFinite(out)) return out;
+    bandState = 0.0;
+    lowState = 0.0;
+    return 0.0;
 }
 
 // -24 to +12 dB.

@@ -1,7 +1,7 @@
 #pragma once
 // The voice's own transcendental functions: 2^x (and through it e^x and the
-// powers of 10, 40 and 100), the tangent over (0, 0.4 pi] and the natural
-// logarithm. Each is branch-free arithmetic on doubles, accurate to about one
+// powers of 10 and 40), the tangent over (0, 0.4 pi] as a ratio and the
+// natural logarithm. Each is branch-free arithmetic on doubles, accurate to about one
 // unit in the last place over the ranges the voice uses, so that loops over
 // them vectorise and give the same bits in every lane as one call does.
 //
@@ -11,7 +11,7 @@
 // be merged by the linker into one copy, possibly the AVX2 one, which would
 // then run on a processor without AVX2.
 //
-// The coefficients come from scripts/derive-voice-kernels.py.
+// The polynomials of 2^x and ln x are minimax fits over the ranges stated.
 
 #include <bit>
 #include <cstdint>
@@ -29,8 +29,7 @@ constexpr double kLog2Of10Hi = 3.321928094887362;
 constexpr double kLog2Of10Lo = 1.661617516973592e-16;
 constexpr double kLog2Of40Hi = 5.321928094887363;
 constexpr double kLog2Of40Lo = -2.779274581527034e-16;
-constexpr double kLog2Of100Hi = 6.643856189774724;
-constexpr double kLog2Of100Lo = 3.323235033947184e-16;
+constexpr double kLog2Of100 = 6.643856189774724;  // Centre spans two decades
 constexpr double kHalfPiHi = 1.5707963267948966;
 constexpr double kHalfPiLo = 6.123233995736766e-17;  // pi/2 - kHalfPiHi
 constexpr double kQuarterPi = 0.7853981633974483;
@@ -95,7 +94,7 @@ static inline double expKernel(double x)
     return exp2Product(x, kLog2EHi, kLog2ELo);
 }
 
-// 10^x, 40^x and 100^x for |x| below about 100.
+// 10^x and 40^x for |x| below about 100.
 static inline double pow10Kernel(double x)
 {
     return exp2Product(x, kLog2Of10Hi, kLog2Of10Lo);
@@ -106,55 +105,27 @@ static inline double pow40Kernel(double x)
     return exp2Product(x, kLog2Of40Hi, kLog2Of40Lo);
 }
 
-static inline double pow100Kernel(double x)
-{
-    return exp2Product(x, kLog2Of100Hi, kLog2Of100Lo);
-}
 
-// tan(r + rLow) for r in [0, pi/4], rLow far below one unit of r, as an
-// unevaluated sum hi + lo. The [9/8] Pade approximant r P(r^2) / Q(r^2), the
-// continued fraction r / (1 - r^2 / (3 - r^2 / ...)) cut after 9, has a
-// relative error below 1e-18 there; its integer coefficients are exact
-// doubles. It is evaluated as r + r z (P - Q) / Q so that the rounding falls
-// on a correction below a fifth of the result.
-static inline void tanSum(double r, double rLow, double& hi, double& lo)
+// tan x for x in (0, 0.4 pi] as a ratio num / den, left undivided so that
+// the filter's coefficients take it into their own single division. The
+// [9/8] Pade approximant r P(r^2) / Q(r^2), the continued fraction
+// r / (1 - r^2 / (3 - r^2 / ...)) cut after 9, has a relative error below
+// 1e-18 for r in [0, pi/4]; its integer coefficients are exact doubles and
+// neither polynomial cancels there. Past pi/4 the tangent is the reciprocal
+// of the tangent of r = pi/2 - x, in [0.1 pi, pi/4]: the two swap places.
+static inline void tanRatio(double x, double& num, double& den)
 {
-    const double z = r * r;
-    const double pMinusQ = ((-44.0 * z + 12870.0) * z - 810810.0) * z + 11486475.0;
-    const double q = (((45.0 * z - 13860.0) * z + 945945.0) * z - 16216200.0) * z + 34459425.0;
-    const double correction = (r * z) * (pMinusQ / q);
-    hi = r + correction;
-    // tan(r + rLow) = tan r + rLow (1 + tan^2 r) to far below one unit.
-    lo = ((r - hi) + correction) + rLow * (1.0 + hi * hi);
-}
-
-// tan x for x in (0, 0.4 pi]. Past pi/4 the tangent is the reciprocal of the
-// tangent of r = pi/2 - x, in [0.1 pi, pi/4]. That tangent is kept as the sum
-// hi + lo and inverted with one Newton step on the exact residual: a plain
-// 1 / t would double its error wherever t sits just above a power of two and
-// 1 / t just below one.
-static inline double tanKernel(double x)
-{
-    // Both sides of each choice are computed, so that the choices are plain
-    // selects and the loops over this function vectorise.
+    // Both sides of the choice are computed, so that it is a plain select
+    // and loops over this function vectorise.
     const bool reciprocal = x > kQuarterPi;
-    const double complement = kHalfPiHi - x;  // exact (Sterbenz) for x above pi/4
-    double hi, lo;
-    tanSum(reciprocal ? complement : x, reciprocal ? kHalfPiLo : 0.0, hi, lo);  // kHalfPiLo: what the double nearest pi/2 misses
-    const double inverse = 1.0 / hi;
-    const double product = hi * inverse;
-    const double residual = (1.0 - product) - productError(hi, inverse, product);  // 1 - hi / hi, exactly
-    const double cotangent = inverse + inverse * (residual - lo * inverse);
-    return reciprocal ? cotangent : hi + lo;
-}
-
-// tanKernel for x in (0, pi/4] only, at about half the cost: the same
-// operations as tanKernel's own for such x, so the same bits.
-static inline double tanUpToQuarterPi(double x)
-{
-    double hi, lo;
-    tanSum(x, 0.0, hi, lo);
-    return hi + lo;
+    const double complement = (kHalfPiHi - x) + kHalfPiLo;  // the subtraction is exact (Sterbenz) past pi/4
+    const double r = reciprocal ? complement : x;
+    const double z = r * r;
+    const double p = (((z - 990.0) * z + 135135.0) * z - 4729725.0) * z + 34459425.0;
+    const double q = (((45.0 * z - 13860.0) * z + 945945.0) * z - 16216200.0) * z + 34459425.0;
+    const double rp = r * p;
+    num = reciprocal ? q : rp;
+    den = reciprocal ? rp : q;
 }
 
 // ln x for positive normal x. x = 2^e m with m in [sqrt(1/2), sqrt 2); with

@@ -238,9 +238,9 @@ TEST(VoiceEquivalence, Sse2AndAvx2PassesAgree)
         SCOPED_TRACE(round);
         EXPECT_EQ(std::memcmp(baseline.phaseStep, avx2.phaseStep, bytes), 0);
         EXPECT_EQ(std::memcmp(baseline.u, avx2.u, bytes), 0);
-        EXPECT_EQ(std::memcmp(baseline.a1, avx2.a1, bytes), 0);
-        EXPECT_EQ(std::memcmp(baseline.a2, avx2.a2, bytes), 0);
-        EXPECT_EQ(std::memcmp(baseline.a3, avx2.a3, bytes), 0);
+        EXPECT_EQ(std::memcmp(baseline.a1Doubled, avx2.a1Doubled, bytes), 0);
+        EXPECT_EQ(std::memcmp(baseline.a2Doubled, avx2.a2Doubled, bytes), 0);
+        EXPECT_EQ(std::memcmp(baseline.a3Doubled, avx2.a3Doubled, bytes), 0);
         EXPECT_EQ(std::memcmp(baseline.dryGain, avx2.dryGain, bytes), 0);
         EXPECT_EQ(std::memcmp(baseline.wetGain, avx2.wetGain, bytes), 0);
         EXPECT_EQ(std::memcmp(baseline.outputGain, avx2.outputGain, bytes), 0);

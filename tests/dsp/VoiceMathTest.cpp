@@ -32,7 +32,6 @@ long double exp2Truth(long double x) { return std::exp2(x); }
 long double expTruth(long double x) { return std::exp(x); }
 long double pow10Truth(long double x) { return std::pow(10.0L, x); }
 long double pow40Truth(long double x) { return std::pow(40.0L, x); }
-long double pow100Truth(long double x) { return std::pow(100.0L, x); }
 long double tanTruth(long double x) { return std::tan(x); }
 long double lnTruth(long double x) { return std::log(x); }
 
@@ -40,8 +39,14 @@ double exp2Kernel(double x) { return voicemath::exp2Kernel(x); }
 double expKernel(double x) { return voicemath::expKernel(x); }
 double pow10Kernel(double x) { return voicemath::pow10Kernel(x); }
 double pow40Kernel(double x) { return voicemath::pow40Kernel(x); }
-double pow100Kernel(double x) { return voicemath::pow100Kernel(x); }
-double tanKernel(double x) { return voicemath::tanKernel(x); }
+// The filter takes the ratio into its own division; divided here, it costs
+// one more rounding.
+double tanByRatio(double x)
+{
+    double num, den;
+    voicemath::tanRatio(x, num, den);
+    return num / den;
+}
 double lnKernel(double x) { return voicemath::lnKernel(x); }
 
 #if defined(_WIN32)
@@ -56,8 +61,7 @@ constexpr double kTruthUlps = 0.0;
 }  // namespace
 
 // Each kernel over its whole range: a dense random sweep plus both ends.
-// The sweep of the voice uses 2^x over +-3 octaves and its powers reach
-// 2^6.65; tan sees (0, 0.4 pi]; ln sees cutoffs of 30 to 16000 Hz over 80.
+// The sweep of the voice uses 2^x from -3 to 9.65 octaves; tan sees (0, 0.4 pi]; ln sees cutoffs of 30 to 16000 Hz over 80.
 TEST(VoiceMath, KernelsAgreeWithTheCLibraryToAboutOneUlp)
 {
     const KernelCase cases[] = {
@@ -65,8 +69,7 @@ TEST(VoiceMath, KernelsAgreeWithTheCLibraryToAboutOneUlp)
         { "exp", expKernel, expTruth, -1.0, 0.0, 1.5 },
         { "pow10", pow10Kernel, pow10Truth, -1.2, 0.6, 1.5 },
         { "pow40", pow40Kernel, pow40Truth, 0.0, 1.0, 1.5 },
-        { "pow100", pow100Kernel, pow100Truth, 0.0, 1.0, 1.5 },
-        { "tan", tanKernel, tanTruth, 1e-6, 0.4 * 3.141592653589793, 1.5 },
+        { "tan", tanByRatio, tanTruth, 1e-6, 0.4 * 3.141592653589793, 3.5 },
         { "ln", lnKernel, lnTruth, 1e-3, 1e3, 1.5 },
     };
     for (const KernelCase& c : cases) {
@@ -93,7 +96,6 @@ TEST(VoiceMath, ExactWhereTheVoiceNeedsExactValues)
     EXPECT_EQ(voicemath::pow10Kernel(-0.0), 1.0);
     EXPECT_EQ(voicemath::pow40Kernel(0.0), 1.0);
     EXPECT_EQ(voicemath::pow40Kernel(1.0), 40.0);
-    EXPECT_EQ(voicemath::pow100Kernel(1.0), 100.0);
     EXPECT_EQ(voicemath::pow10Kernel(1.0), 10.0);
     for (int octave = -8; octave <= 8; ++octave) EXPECT_EQ(voicemath::exp2Kernel(octave), std::ldexp(1.0, octave));
     EXPECT_EQ(voicemath::lnKernel(1.0), 0.0);
