@@ -150,22 +150,31 @@ static inline double wetGainHalved(double smoothedBlend, double k)
     return 0.5 * (smoothedBlend * k);
 }
 
-// Trapezoidal state-variable filter: two integrators updated from the states
-// of the previous sample; then blend and output gain. With the coefficients
-// doubled it works on twice the band- and low-pass values, which carry the
-// same bits scaled by two, and saves the doubling on the integrators' chain
-// from one sample to the next. A non-finite result clears the filter and
-// gives silence for this sample.
+// Trapezoidal state-variable filter, as the update of its two integrator
+// states. With A1, A2, A3 the doubled coefficients and bp, lp the band- and
+// low-pass values of the sample,
+//   band' = 2 bp - band = (A1 - 1) band - A2 low + A2 u
+//   low'  = 2 lp - low  = low - A3 low + A2 band + A3 u
+// Each is a sum of three terms, and the input's terms do not wait on the
+// states, so a sample waits on the one before only for a product and two
+// additions. A1 - 1 is exact wherever the filter is sensitive to it (A1
+// lies within [1/2, 2]), and low - A3 low keeps the low-pass pole's
+// distance from 1 as the product has it. The band-pass is
+// (band' + band) / 2; the halving is in the wet gain. A non-finite result
+// clears the filter and gives silence for this sample.
 static inline double filterFrame(double& bandState, double& lowState, double u, const FilterCoefficients& a,
                                  double dryGain, double wetGainHalved, double gain)
 {
-    const double w = u - lowState;
-    const double bandDoubled = a.a1Doubled * bandState + a.a2Doubled * w;
-    const double lowDoubled = (a.a2Doubled * bandState + (lowState + lowState)) + a.a3Doubled * w;
-    bandState = bandDoubled - bandState;
-    lowState = lowDoubled - lowState;
-    const double out = gain * (dryGain * u + wetGainHalved * bandDoubled);
-    if (isFinite(out)) return out;
+    const double band = bandState;
+    const double low = lowState;
+    const double nextBand = (a.a1Doubled - 1.0) * band + (a.a2Doubled * u - a.a2Doubled * low);
+    const double nextLow = (low - a.a3Doubled * low) + (a.a2Doubled * band + a.a3Doubled * u);
+    const double out = gain * (dryGain * u + wetGainHalved * (nextBand + band));
+    if (isFinite(out)) {
+        bandState = nextBand;
+        lowState = nextLow;
+        return out;
+    }
     bandState = 0.0;
     lowState = 0.0;
     return 0.0;
