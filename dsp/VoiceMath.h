@@ -44,17 +44,21 @@ static inline double exp2Split(double hi, double lo)
     const double shifted = hi + kRoundingShift;
     const double n = shifted - kRoundingShift;
     const double f = (hi - n) + lo;  // hi - n is exact
-    double p = 4.4549605981865186e-10;
-    p = p * f + 7.072585949269223e-09;
-    p = p * f + 1.0178062445845774e-07;
-    p = p * f + 1.321544258792169e-06;
-    p = p * f + 1.525273382983612e-05;
-    p = p * f + 0.0001540353044173605;
-    p = p * f + 0.0013333558146416936;
-    p = p * f + 0.009618129107606888;
-    p = p * f + 0.0555041086648216;
-    p = p * f + 0.24022650695910097;
-    p = p * f + 0.6931471805599453;
+    // Estrin's scheme: the powers of f and the pairs of terms are worked
+    // out side by side, so the chain from f to p is five operations deep
+    // rather than twenty, and more frames are in flight at once.
+    const double f2 = f * f;
+    const double f4 = f2 * f2;
+    const double f8 = f4 * f4;
+    const double p01 = 0.24022650695910097 * f + 0.6931471805599453;
+    const double p23 = 0.009618129107606888 * f + 0.0555041086648216;
+    const double p45 = 0.0001540353044173605 * f + 0.0013333558146416936;
+    const double p67 = 1.321544258792169e-06 * f + 1.525273382983612e-05;
+    const double p89 = 7.072585949269223e-09 * f + 1.0178062445845774e-07;
+    const double p03 = p23 * f2 + p01;
+    const double p47 = p67 * f2 + p45;
+    const double p8a = 4.4549605981865186e-10 * f2 + p89;
+    const double p = (p8a * f8 + p47 * f4) + p03;
     const double mantissa = 1.0 + f * p;
     // n sits in the low bits of `shifted` (two's complement); moved up into
     // the exponent field it multiplies by 2^n.
@@ -121,8 +125,9 @@ static inline void tanRatio(double x, double& num, double& den)
     const double complement = (kHalfPiHi - x) + kHalfPiLo;  // the subtraction is exact (Sterbenz) past pi/4
     const double r = reciprocal ? complement : x;
     const double z = r * r;
-    const double p = (((z - 990.0) * z + 135135.0) * z - 4729725.0) * z + 34459425.0;
-    const double q = (((45.0 * z - 13860.0) * z + 945945.0) * z - 16216200.0) * z + 34459425.0;
+    const double z2 = z * z;  // each polynomial in two halves, worked out side by side
+    const double p = ((z - 990.0) * z + 135135.0) * z2 + (34459425.0 - 4729725.0 * z);
+    const double q = ((45.0 * z - 13860.0) * z + 945945.0) * z2 + (34459425.0 - 16216200.0 * z);
     const double rp = r * p;
     num = reciprocal ? q : rp;
     den = reciprocal ? rp : q;

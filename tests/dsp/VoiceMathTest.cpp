@@ -40,7 +40,9 @@ double expKernel(double x) { return voicemath::expKernel(x); }
 double pow10Kernel(double x) { return voicemath::pow10Kernel(x); }
 double pow40Kernel(double x) { return voicemath::pow40Kernel(x); }
 // The filter takes the ratio into its own division; divided here, it costs
-// one more rounding.
+// one more rounding. Its polynomials are worked out in halves for speed,
+// which costs a few units more: the filter's output moves by far less than
+// its bound for that.
 double tanByRatio(double x)
 {
     double num, den;
@@ -69,7 +71,7 @@ TEST(VoiceMath, KernelsAgreeWithTheCLibraryToAboutOneUlp)
         { "exp", expKernel, expTruth, -1.0, 0.0, 1.5 },
         { "pow10", pow10Kernel, pow10Truth, -1.2, 0.6, 1.5 },
         { "pow40", pow40Kernel, pow40Truth, 0.0, 1.0, 1.5 },
-        { "tan", tanByRatio, tanTruth, 1e-6, 0.4 * 3.141592653589793, 3.5 },
+        { "tan", tanByRatio, tanTruth, 1e-6, 0.4 * 3.141592653589793, 4.5 },
         { "ln", lnKernel, lnTruth, 1e-3, 1e3, 1.5 },
     };
     for (const KernelCase& c : cases) {
