@@ -124,26 +124,30 @@ void modulationPass(FilterVoice& voice, VoiceChunk& c, const BlockSettings& sett
     voice.control = ctl;
 }
 
-inline double filterFrameOf(double& band, double& low, const VoiceChunk& c, int32_t j)
-{
-    return filterFrame(band, low, c.u[j], { c.a1Doubled[j], c.a2Doubled[j], c.a3Doubled[j] }, c.dryGain[j], c.wetGain[j],
-                       c.outputGain[j]);
-}
-
 // The filter of one chunk, and with it the modulation of the next chunk, if
 // any, frame by frame side by side. The two recurrences are independent, so
-// the processor overlaps their latencies instead of paying for both.
-void filterPass(FilterVoice& voice, const VoiceChunk& current, double* output, VoiceChunk* next,
-                const BlockSettings& settings)
+// the processor overlaps their latencies instead of paying for both. Gains
+// that hold for the chunk are read once, not in every frame.
+template <bool kGainsMoving>
+void filterPassWith(FilterVoice& voice, const VoiceChunk& current, double* output, VoiceChunk* next,
+                    const BlockSettings& settings)
 {
     double band = voice.bandState;
     double low = voice.lowState;
+    const double dryGain = current.dryGain[0];
+    const double wetGain = current.wetGain[0];
+    const double outputGain = current.outputGain[0];
+    auto filterFrameAt = [&](int32_t j) {
+        return filterFrame(band, low, current.u[j], { current.a1Doubled[j], current.a2Doubled[j], current.a3Doubled[j] },
+                           kGainsMoving ? current.dryGain[j] : dryGain, kGainsMoving ? current.wetGain[j] : wetGain,
+                           kGainsMoving ? current.outputGain[j] : outputGain);
+    };
     int32_t j = 0;
     if (next) {
         double p = voice.lfoPhase;
         double ctl = voice.control;
         for (; j < current.frames && j < next->frames; ++j) {
-            output[j] = filterFrameOf(band, low, current, j);
+            output[j] = filterFrameAt(j);
             modulationFrame(p, ctl, next->phaseStep[j], settings);
             next->control[j] = ctl;
         }
@@ -154,9 +158,18 @@ void filterPass(FilterVoice& voice, const VoiceChunk& current, double* output, V
         voice.lfoPhase = p;
         voice.control = ctl;
     }
-    for (; j < current.frames; ++j) output[j] = filterFrameOf(band, low, current, j);
+    for (; j < current.frames; ++j) output[j] = filterFrameAt(j);
     voice.bandState = band;
     voice.lowState = low;
+}
+
+void filterPass(FilterVoice& voice, const VoiceChunk& current, double* output, VoiceChunk* next,
+                const BlockSettings& settings)
+{
+    if (current.gainsMoving)
+        filterPassWith<true>(voice, current, output, next, settings);
+    else
+        filterPassWith<false>(voice, current, output, next, settings);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct VoiceChunk {
     bool inputMoving = false;
     bool outputMoving = false;
     bool sweepMoving = false;  // control, Centre, Depth or Resonance: the cutoff's coefficients
+    bool gainsMoving = false;  // Blend, Resonance or Output: the dry, wet and output gains
 
     const double* input = nullptr;  // the chunk's mono input, before the limit
 
@@ -50,6 +51,7 @@ struct VoiceChunk {
     double a1Doubled[kChunkFrames];
     double a2Doubled[kChunkFrames];
     double a3Doubled[kChunkFrames];
+    // The gains, in frame 0 only unless gainsMoving.
     double dryGain[kChunkFrames];   // 1 - b
     double wetGain[kChunkFrames];   // b k / 2: the filter gives twice the band-pass
     double outputGain[kChunkFrames];

@@ -31,12 +31,6 @@ static inline void coefficientPass(VoiceChunk& c)
         for (int32_t j = 0; j < n; ++j) c.u[j] = limitInput(c.input[j]) * gin;
     }
 
-    if (c.outputMoving) {
-        for (int32_t j = 0; j < n; ++j) c.outputGain[j] = outputGain(c.smoothedOutput[j]);
-    } else {
-        fill(c.outputGain, n, outputGain(c.smoothedOutput[0]));
-    }
-
     double k[kChunkFrames];
     if (c.resonanceMoving) {
         for (int32_t j = 0; j < n; ++j) k[j] = dampingK(c.smoothedResonance[j]);
@@ -44,15 +38,29 @@ static inline void coefficientPass(VoiceChunk& c)
         fill(k, n, dampingK(c.smoothedResonance[0]));
     }
 
-    if (c.blendMoving) {
-        for (int32_t j = 0; j < n; ++j) {
-            c.dryGain[j] = 1.0 - c.smoothedBlend[j];
-            c.wetGain[j] = wetGainHalved(c.smoothedBlend[j], k[j]);
-        }
-    } else {
+    // Gains that hold for the chunk are written to frame 0 only.
+    c.gainsMoving = c.blendMoving || c.resonanceMoving || c.outputMoving;
+    if (!c.gainsMoving) {
         const double b = c.smoothedBlend[0];
-        fill(c.dryGain, n, 1.0 - b);
-        for (int32_t j = 0; j < n; ++j) c.wetGain[j] = wetGainHalved(b, k[j]);
+        c.dryGain[0] = 1.0 - b;
+        c.wetGain[0] = wetGainHalved(b, k[0]);
+        c.outputGain[0] = outputGain(c.smoothedOutput[0]);
+    } else {
+        if (c.outputMoving) {
+            for (int32_t j = 0; j < n; ++j) c.outputGain[j] = outputGain(c.smoothedOutput[j]);
+        } else {
+            fill(c.outputGain, n, outputGain(c.smoothedOutput[0]));
+        }
+        if (c.blendMoving) {
+            for (int32_t j = 0; j < n; ++j) {
+                c.dryGain[j] = 1.0 - c.smoothedBlend[j];
+                c.wetGain[j] = wetGainHalved(c.smoothedBlend[j], k[j]);
+            }
+        } else {
+            const double b = c.smoothedBlend[0];
+            fill(c.dryGain, n, 1.0 - b);
+            for (int32_t j = 0; j < n; ++j) c.wetGain[j] = wetGainHalved(b, k[j]);
+        }
     }
 
     if (!c.sweepMoving) {
