@@ -98,11 +98,13 @@ static inline double depthOctaves(double smoothedDepth)
 }
 
 // Swept cutoff, raised to 30 Hz first and then lowered to the upper limit.
+// Written in the operand order of the processor's maximum and minimum, which
+// then do each limit in one instruction (the power is never NaN here).
 static inline double cutoffHz(double centreOctaves, double depth, double control, double upperHz)
 {
     const double f = 80.0 * voicemath::exp2Kernel(centreOctaves + depth * control);
-    const double raised = f < kLowestCutoffHz ? kLowestCutoffHz : f;
-    return raised > upperHz ? upperHz : raised;
+    const double raised = f > kLowestCutoffHz ? f : kLowestCutoffHz;
+    return raised < upperHz ? raised : upperHz;
 }
 
 // The prewarp's argument pi fc / fs, from pi / fs worked out once per rate.
