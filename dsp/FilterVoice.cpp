@@ -20,6 +20,7 @@ constexpr double kParameterGlideSeconds = 0.005;
 // which do not change within a call.
 struct BlockSettings {
     double shape;  // 0 triangle, 1 rising saw, otherwise falling saw
+    LfoShape lfoShape;
     bool fastRange;
     bool lfoMode;
     double controlCoeff;  // 1 - m of the 3 ms control glide
@@ -27,8 +28,10 @@ struct BlockSettings {
 
 BlockSettings settingsOf(const FilterVoice& voice)
 {
+    const double shape = std::round(2.0 * voice.targets[kWaveform]);  // halves away from zero
     return {
-        std::round(2.0 * voice.targets[kWaveform]),  // halves away from zero
+        shape,
+        lfoShapeOf(shape),
         voice.targets[kRange] >= 0.5,
         voice.targets[kMode] >= 0.5,
         controlGlideCoeff(voice.sampleRate),
@@ -86,7 +89,7 @@ void glidePass(FilterVoice& voice, VoiceChunk& c)
 // One frame of the LFO and the control glide, in processSample's order.
 inline void modulationFrame(double& p, double& ctl, double step, const BlockSettings& settings)
 {
-    const double lfo = lfoValue(settings.shape, p);
+    const double lfo = lfoValue(settings.lfoShape, p);
     p = advancePhase(p, step);
     ctl = glideStep(settings.lfoMode ? lfo : 0.0, ctl, settings.controlCoeff);
 }
@@ -210,7 +213,7 @@ StereoSample FilterVoice::processSample(double x)
     for (size_t i = 0; i < smoothed.size(); ++i) smoothed[i] = glideStep(targets[i], smoothed[i], smoothingCoeff);
 
     const double p = lfoPhase;
-    const double lfo = lfoValue(settings.shape, p);
+    const double lfo = lfoValue(settings.lfoShape, p);
     lfoPhase = advancePhase(p, phaseStep(smoothed[kRate], settings.fastRange, settings.shape != 0.0, fs));
     control = glideStep(settings.lfoMode ? lfo : 0.0, control, settings.controlCoeff);
 

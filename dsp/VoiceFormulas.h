@@ -45,13 +45,28 @@ static inline double limitInput(double x)
     return isFinite(x) ? limited : 0.0;
 }
 
-// LFO value from the phase before it advances; shape 0 triangle, 1 rising
-// saw, anything else falling saw.
-static inline double lfoValue(double shape, double p)
+// The LFO's shape as the weights of one formula, a |p - 1/2| + b p + c, so
+// that a frame needs no choice between shapes. The weights left at zero
+// add exact zeros, so each shape gives its own expression bit for bit:
+// triangle 1 - 4 |p - 1/2|, rising saw 2p - 1, falling saw 1 - 2p.
+struct LfoShape {
+    double triangleWeight;
+    double rampWeight;
+    double offset;
+};
+
+// shape 0 triangle, 1 rising saw, anything else falling saw.
+static inline LfoShape lfoShapeOf(double shape)
 {
-    if (shape == 0.0) return 1.0 - 4.0 * std::fabs(p - 0.5);
-    if (shape == 1.0) return 2.0 * p - 1.0;
-    return 1.0 - 2.0 * p;
+    if (shape == 0.0) return { -4.0, 0.0, 1.0 };
+    if (shape == 1.0) return { 0.0, 2.0, -1.0 };
+    return { 0.0, -2.0, 1.0 };
+}
+
+// LFO value from the phase before it advances.
+static inline double lfoValue(const LfoShape& shape, double p)
+{
+    return (shape.triangleWeight * std::fabs(p - 0.5) + shape.rampWeight * p) + shape.offset;
 }
 
 // Phase advance per sample. A saw ramp lasts as long as the triangle's
