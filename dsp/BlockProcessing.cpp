@@ -10,6 +10,22 @@ constexpr int32_t kFramesPerPass = 256;
 
 enum class WriteMode { accumulate, replace };
 
+// (right + left) / 2 in double precision; a missing channel counts as the
+// other one when left is missing from a pair, as silence otherwise. Each case
+// is a loop of its own, so that each vectorises.
+template <typename Sample>
+void mixToMono(const Sample* left, const Sample* right, double* mono, int32_t count)
+{
+    if (left) {
+        const Sample* other = right ? right : left;
+        for (int32_t j = 0; j < count; ++j) mono[j] = (static_cast<double>(other[j]) + static_cast<double>(left[j])) * 0.5;
+    } else if (right) {
+        for (int32_t j = 0; j < count; ++j) mono[j] = (static_cast<double>(right[j]) + 0.0) * 0.5;
+    } else {
+        for (int32_t j = 0; j < count; ++j) mono[j] = 0.0;
+    }
+}
+
 template <typename Sample, WriteMode mode>
 void writeSample(Sample* channel, int32_t i, double v)
 {
@@ -44,10 +60,7 @@ void processBlock(AEffect* effect, Sample** inputs, Sample** outputs, int32_t sa
     double wet[kFramesPerPass];
     for (int32_t start = 0; start < sampleFrames; start += kFramesPerPass) {
         const int32_t count = std::min(kFramesPerPass, sampleFrames - start);
-        for (int32_t j = 0; j < count; ++j) {
-            const double left = inLeft ? static_cast<double>(inLeft[start + j]) : 0.0;
-            mono[j] = inRight ? (static_cast<double>(inRight[start + j]) + left) * 0.5 : (left + left) * 0.5;
-        }
+        mixToMono(inLeft ? inLeft + start : nullptr, inRight ? inRight + start : nullptr, mono, count);
 
         voice.processBlock(mono, wet, count);
         // The paint is the only reader and shows the latest value; once per
