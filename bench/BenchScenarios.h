@@ -1,7 +1,8 @@
 #pragma once
-// The signal, the three situations and the way every timing here is taken,
+// The signal, the four situations and the way every timing here is taken,
 // shared by the native benchmark and the timing program under Wine so that
-// their figures compare: 10 s of stereo noise at 44100 Hz in 512-frame blocks.
+// their figures compare: 10 s of stereo noise at 44100 Hz in 512-frame blocks
+// (64-frame blocks under automation64).
 
 #include <algorithm>
 #include <chrono>
@@ -19,18 +20,25 @@ constexpr int32_t kBenchFrames = kBenchBlocks * kBenchBlockFrames;
 constexpr int32_t kLoudLeadInBlocks = static_cast<int32_t>(2 * kBenchSampleRate / kBenchBlockFrames);
 
 enum class Scenario {
-    steady,      // parameters left alone: every glide settles
-    automation,  // Centre changed before every block: the glides never settle
-    silence,     // silence after loud noise: the filter rings out to nothing
+    steady,        // parameters left alone: every glide settles
+    automation,    // Centre changed before every block: the glides never settle
+    automation64,  // the same in 64-frame blocks, each with its own change
+    silence,       // silence after loud noise: the filter rings out to nothing
 };
 
-constexpr Scenario kScenarios[] = { Scenario::steady, Scenario::automation, Scenario::silence };
+constexpr Scenario kScenarios[] = { Scenario::steady, Scenario::automation, Scenario::automation64, Scenario::silence };
+
+// The small blocks of automation64: a host with a short buffer, or one that
+// splits its buffer at every automation point.
+constexpr int32_t kSmallBlockFrames = 64;
+constexpr int32_t kSmallBlocksPerBlock = kBenchBlockFrames / kSmallBlockFrames;
 
 inline const char* scenarioName(Scenario s)
 {
     switch (s) {
     case Scenario::steady: return "steady";
     case Scenario::automation: return "automation";
+    case Scenario::automation64: return "automation64";
     case Scenario::silence: return "silence";
     }
     return "";
@@ -86,8 +94,17 @@ double benchNsPerFrame(Scenario scenario, Process process, Automate automate)
         for (int32_t w = 0; w < kBenchWindows; ++w) {
             const Clock::time_point start = Clock::now();
             for (int32_t b = w * kWindowBlocks; b < (w + 1) * kWindowBlocks; ++b) {
+                const int32_t start = b * kBenchBlockFrames;
+                if (scenario == Scenario::automation64) {
+                    for (int32_t s = 0; s < kSmallBlocksPerBlock; ++s) {
+                        automate(b * kSmallBlocksPerBlock + s);
+                        process(left + start + s * kSmallBlockFrames, right + start + s * kSmallBlockFrames,
+                                kSmallBlockFrames);
+                    }
+                    continue;
+                }
                 if (scenario == Scenario::automation) automate(b);
-                process(left + b * kBenchBlockFrames, right + b * kBenchBlockFrames, kBenchBlockFrames);
+                process(left + start, right + start, kBenchBlockFrames);
             }
             const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             fastest[w] = std::min(fastest[w], elapsed);

@@ -1,7 +1,8 @@
 // Native timings of the audio path, in ns per frame: the literal per-sample
 // voice kept by the tests, the shipped plug-in through processReplacing, and
 // the peer (the `caps` AutoFilter through its LADSPA descriptor), each at
-// steady parameters, under continuous automation and over a silence tail.
+// steady parameters, under continuous automation (in 512- and in 64-frame
+// blocks) and over a silence tail.
 
 #include <benchmark/benchmark.h>
 
@@ -96,12 +97,15 @@ void configure(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(referenceVoice, steady, Scenario::steady)->Apply(configure);
 BENCHMARK_CAPTURE(referenceVoice, automation, Scenario::automation)->Apply(configure);
+BENCHMARK_CAPTURE(referenceVoice, automation64, Scenario::automation64)->Apply(configure);
 BENCHMARK_CAPTURE(referenceVoice, silence, Scenario::silence)->Apply(configure);
 BENCHMARK_CAPTURE(shippedPlugin, steady, Scenario::steady)->Apply(configure);
 BENCHMARK_CAPTURE(shippedPlugin, automation, Scenario::automation)->Apply(configure);
+BENCHMARK_CAPTURE(shippedPlugin, automation64, Scenario::automation64)->Apply(configure);
 BENCHMARK_CAPTURE(shippedPlugin, silence, Scenario::silence)->Apply(configure);
 BENCHMARK_CAPTURE(peerAutoFilter, steady, Scenario::steady)->Apply(configure);
 BENCHMARK_CAPTURE(peerAutoFilter, automation, Scenario::automation)->Apply(configure);
+BENCHMARK_CAPTURE(peerAutoFilter, automation64, Scenario::automation64)->Apply(configure);
 BENCHMARK_CAPTURE(peerAutoFilter, silence, Scenario::silence)->Apply(configure);
 
 BENCHMARK_MAIN();

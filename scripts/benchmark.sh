@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the audio path, in ns per frame of 10 s of stereo noise at 44100 Hz in
 # 512-frame blocks, at steady parameters, under continuous automation (Centre
-# changed before every block) and over a silence tail after loud noise:
+# changed before every block, in 512- and in 64-frame blocks) and over a
+# silence tail after loud noise:
 # - natively with Google Benchmark: the literal per-sample reference voice,
 #   the shipped plug-in (and its SSE2 path alone), and the peer, the
 #   AutoFilter of Debian's caps package loaded through its LADSPA descriptor;
@@ -68,9 +69,9 @@ ratio() {
 echo
 echo "== ns per frame, and the ratio to the peer"
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores; $(wine --version)"
-printf '%-11s %10s %10s %10s %10s | %10s %10s %10s | %10s | %8s %8s %8s %8s\n' scenario \
+printf '%-12s %10s %10s %10s %10s | %10s %10s %10s | %10s | %8s %8s %8s %8s\n' scenario \
     reference shipped sse2 peer "dll(wine)" "sse2(wine)" "ref(wine)" "so" dll/peer sse2/peer ship/peer so/dll
-for scenario in steady automation silence; do
+for scenario in steady automation automation64 silence; do
     reference=$(native native.csv referenceVoice "$scenario")
     shipped=$(native native.csv shippedPlugin "$scenario")
     sse2=$(native native-sse2.csv shippedPlugin "$scenario")
@@ -79,7 +80,7 @@ for scenario in steady automation silence; do
     wineSse2=$(timing_figure wine.txt sse2 "$scenario")
     wineReference=$(timing_figure wine.txt reference "$scenario")
     so=$(timing_figure so.txt plugin "$scenario")
-    printf '%-11s %10.2f %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f | %10.2f | %8s %8s %8s %8s\n' "$scenario" \
+    printf '%-12s %10.2f %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f | %10.2f | %8s %8s %8s %8s\n' "$scenario" \
         "$reference" "$shipped" "$sse2" "$peer" "$dll" "$wineSse2" "$wineReference" "$so" \
         "$(ratio "$dll" "$peer")" "$(ratio "$wineSse2" "$peer")" "$(ratio "$shipped" "$peer")" "$(ratio "$so" "$dll")"
 done
