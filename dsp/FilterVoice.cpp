@@ -43,37 +43,54 @@ bool sameBits(double a, double b)
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-// The eleven glides over one chunk. A glide whose next value equals its
-// current one bit for bit has reached its fixed point and stays there: it is
-// written to frame 0 only.
-void glidePass(FilterVoice& voice, VoiceChunk& c)
+// The glides besides Rate. In the first chunk of a block, whose modulation
+// runs on its own, those that move are stepped frame by frame beside the
+// LFO and the control glide: chains of their own, which the processor runs
+// side by side with those. In later chunks the filter of the chunk before
+// keeps the processor busy, and they step in the glide pass. Rate always
+// steps there, since the LFO's phase steps come from it.
+constexpr ParameterIndex kSideGlides[] = { kCentre, kDepth, kBlend, kResonance, kInput, kOutput };
+constexpr int32_t kSideGlideCount = static_cast<int32_t>(std::size(kSideGlides));
+constexpr double (VoiceChunk::*kSideGlideValues[])[kChunkFrames] = {
+    &VoiceChunk::smoothedCentre, &VoiceChunk::smoothedDepth, &VoiceChunk::smoothedBlend,
+    &VoiceChunk::smoothedResonance, &VoiceChunk::smoothedInput, &VoiceChunk::smoothedOutput,
+};
+constexpr bool VoiceChunk::*kSideGlideMoving[] = {
+    &VoiceChunk::centreMoving, &VoiceChunk::depthMoving, &VoiceChunk::blendMoving,
+    &VoiceChunk::resonanceMoving, &VoiceChunk::inputMoving, &VoiceChunk::outputMoving,
+};
+
+// The glides of one chunk. A glide whose next value equals its current one
+// bit for bit has reached its fixed point and stays there: it is written to
+// frame 0 only.
+void glidePass(FilterVoice& voice, VoiceChunk& c, bool sideGlidesWithModulation)
 {
-    struct ReadGlide {
-        ParameterIndex index;
-        double* values;
-        bool* moving;
-    };
-    const ReadGlide read[] = {
-        { kRate, c.smoothedRate, &c.rateMoving },
-        { kCentre, c.smoothedCentre, &c.centreMoving },
-        { kDepth, c.smoothedDepth, &c.depthMoving },
-        { kBlend, c.smoothedBlend, &c.blendMoving },
-        { kResonance, c.smoothedResonance, &c.resonanceMoving },
-        { kInput, c.smoothedInput, &c.inputMoving },
-        { kOutput, c.smoothedOutput, &c.outputMoving },
-    };
     const double coeff = voice.smoothingCoeff;
     const int32_t n = c.frames;
-    for (const ReadGlide& glide : read) {
-        const double target = voice.targets[glide.index];
-        double s = voice.smoothed[glide.index];
-        *glide.moving = !sameBits(glideStep(target, s, coeff), s);
-        if (*glide.moving) {
-            for (int32_t j = 0; j < n; ++j) glide.values[j] = s = glideStep(target, s, coeff);
+    const double rateTarget = voice.targets[kRate];
+    double rate = voice.smoothed[kRate];
+    c.rateMoving = !sameBits(glideStep(rateTarget, rate, coeff), rate);
+    if (c.rateMoving) {
+        for (int32_t j = 0; j < n; ++j) c.smoothedRate[j] = rate = glideStep(rateTarget, rate, coeff);
+    } else {
+        c.smoothedRate[0] = rate;
+    }
+    voice.smoothed[kRate] = rate;
+    c.sideGlidesPending = false;
+    for (int32_t g = 0; g < kSideGlideCount; ++g) {
+        const double target = voice.targets[kSideGlides[g]];
+        double s = voice.smoothed[kSideGlides[g]];
+        double* values = c.*kSideGlideValues[g];
+        const bool moving = !sameBits(glideStep(target, s, coeff), s);
+        c.*kSideGlideMoving[g] = moving;
+        if (!moving) {
+            values[0] = s;
+        } else if (sideGlidesWithModulation) {
+            c.sideGlidesPending = true;
         } else {
-            glide.values[0] = s;
+            for (int32_t j = 0; j < n; ++j) values[j] = s = glideStep(target, s, coeff);
+            voice.smoothed[kSideGlides[g]] = s;
         }
-        voice.smoothed[glide.index] = s;
     }
     // The switch-like parameters glide too, though only their targets are read.
     for (const ParameterIndex index : { kBypass, kWaveform, kMode, kRange }) {
@@ -86,21 +103,64 @@ void glidePass(FilterVoice& voice, VoiceChunk& c)
     c.sweepMoving = c.centreMoving || c.depthMoving || c.resonanceMoving;
 }
 
-// One frame of the LFO and the control glide, in processSample's order.
-inline void modulationFrame(double& p, double& ctl, double step, const BlockSettings& settings)
+// The serial state of a chunk's modulation: the LFO's phase, the control
+// glide and the side glides.
+struct Modulation {
+    double p;
+    double ctl;
+    double glide[kSideGlideCount];
+    double target[kSideGlideCount];
+    bool moving[kSideGlideCount];
+    double coeff;
+};
+
+Modulation beginModulation(const FilterVoice& voice, const VoiceChunk& c)
 {
-    const double lfo = lfoValue(settings.lfoShape, p);
-    p = advancePhase(p, step);
-    ctl = glideStep(settings.lfoMode ? lfo : 0.0, ctl, settings.controlCoeff);
+    Modulation m;
+    m.p = voice.lfoPhase;
+    m.ctl = voice.control;
+    for (int32_t g = 0; g < kSideGlideCount; ++g) {
+        m.glide[g] = voice.smoothed[kSideGlides[g]];
+        m.target[g] = voice.targets[kSideGlides[g]];
+        m.moving[g] = c.*kSideGlideMoving[g];
+    }
+    m.coeff = voice.smoothingCoeff;
+    return m;
 }
 
-// Everything of a chunk that comes before its modulation: the glides and the
-// LFO's phase steps.
-void beginChunk(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings, const double* input, int32_t frames)
+void endModulation(FilterVoice& voice, const Modulation& m, bool sideGlides)
+{
+    voice.lfoPhase = m.p;
+    voice.control = m.ctl;
+    if (sideGlides)
+        for (int32_t g = 0; g < kSideGlideCount; ++g) voice.smoothed[kSideGlides[g]] = m.glide[g];
+}
+
+// One frame of the LFO and the control glide, in processSample's order, and
+// of the side glides that move if they step here.
+template <bool kSideGlides>
+inline void modulationFrame(Modulation& m, VoiceChunk& c, int32_t j, const BlockSettings& settings)
+{
+    const double lfo = lfoValue(settings.lfoShape, m.p);
+    m.p = advancePhase(m.p, c.phaseStep[j]);
+    m.ctl = glideStep(settings.lfoMode ? lfo : 0.0, m.ctl, settings.controlCoeff);
+    c.control[j] = m.ctl;
+    if (!kSideGlides) return;
+    for (int32_t g = 0; g < kSideGlideCount; ++g) {
+        if (!m.moving[g]) continue;
+        m.glide[g] = glideStep(m.target[g], m.glide[g], m.coeff);
+        (c.*kSideGlideValues[g])[j] = m.glide[g];
+    }
+}
+
+// Everything of a chunk that comes before its modulation: Rate's glide, the
+// LFO's phase steps, and which glides move.
+void beginChunk(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings, const double* input, int32_t frames,
+                bool firstOfBlock)
 {
     c.frames = frames;
     c.input = input;
-    glidePass(voice, c);
+    glidePass(voice, c, firstOfBlock);
     if (c.rateMoving) {
         runPhaseStepPass(c);
     } else {
@@ -117,19 +177,18 @@ void beginChunk(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings
 // The modulation of a whole chunk on its own: the first chunk of a block.
 void modulationPass(FilterVoice& voice, VoiceChunk& c, const BlockSettings& settings)
 {
-    double p = voice.lfoPhase;
-    double ctl = voice.control;
-    for (int32_t j = 0; j < c.frames; ++j) {
-        modulationFrame(p, ctl, c.phaseStep[j], settings);
-        c.control[j] = ctl;
+    Modulation m = beginModulation(voice, c);
+    if (c.sideGlidesPending) {
+        for (int32_t j = 0; j < c.frames; ++j) modulationFrame<true>(m, c, j, settings);
+    } else {
+        for (int32_t j = 0; j < c.frames; ++j) modulationFrame<false>(m, c, j, settings);
     }
-    voice.lfoPhase = p;
-    voice.control = ctl;
+    endModulation(voice, m, c.sideGlidesPending);
 }
 
 // The filter of one chunk, and with it the modulation of the next chunk, if
-// any, frame by frame side by side. The two recurrences are independent, so
-// the processor overlaps their latencies instead of paying for both. Gains
+// any, frame by frame side by side. The recurrences are independent, so the
+// processor overlaps their latencies instead of paying for each. Gains
 // that hold for the chunk are read once, not in every frame.
 template <bool kGainsMoving>
 void filterPassWith(FilterVoice& voice, const VoiceChunk& current, double* output, VoiceChunk* next,
@@ -147,19 +206,13 @@ void filterPassWith(FilterVoice& voice, const VoiceChunk& current, double* outpu
     };
     int32_t j = 0;
     if (next) {
-        double p = voice.lfoPhase;
-        double ctl = voice.control;
+        Modulation m = beginModulation(voice, *next);
         for (; j < current.frames && j < next->frames; ++j) {
             output[j] = filterFrameAt(j);
-            modulationFrame(p, ctl, next->phaseStep[j], settings);
-            next->control[j] = ctl;
+            modulationFrame<false>(m, *next, j, settings);
         }
-        for (int32_t m = j; m < next->frames; ++m) {
-            modulationFrame(p, ctl, next->phaseStep[m], settings);
-            next->control[m] = ctl;
-        }
-        voice.lfoPhase = p;
-        voice.control = ctl;
+        for (int32_t k = j; k < next->frames; ++k) modulationFrame<false>(m, *next, k, settings);
+        endModulation(voice, m, false);
     }
     for (; j < current.frames; ++j) output[j] = filterFrameAt(j);
     voice.bandState = band;
@@ -246,13 +299,13 @@ void FilterVoice::processBlock(const double* input, double* output, int32_t fram
     VoiceChunk* current = &chunks[0];
     VoiceChunk* next = &chunks[1];
 
-    beginChunk(*this, *current, settings, input, std::min(kChunkFrames, frames));
+    beginChunk(*this, *current, settings, input, std::min(kChunkFrames, frames), true);
     modulationPass(*this, *current, settings);
     for (int32_t start = 0;;) {
         runCoefficientPass(*current);
         const int32_t nextStart = start + current->frames;
         const bool more = nextStart < frames;
-        if (more) beginChunk(*this, *next, settings, input + nextStart, std::min(kChunkFrames, frames - nextStart));
+        if (more) beginChunk(*this, *next, settings, input + nextStart, std::min(kChunkFrames, frames - nextStart), false);
         filterPass(*this, *current, output + start, more ? next : nullptr, settings);
         if (!more) break;
         start = nextStart;
