@@ -79,15 +79,22 @@ static inline void coefficientPass(VoiceChunk& c)
     } else {
         fill(octaves, n, centreOctaves(c.smoothedCentre[0]));
     }
-    double fc[kChunkFrames];
+    // One loop per step, each with a short chain from its inputs to its
+    // result: more frames are in flight at once than in one long loop.
+    double ratio[kChunkFrames];
     if (c.depthMoving) {
-        for (int32_t j = 0; j < n; ++j) fc[j] = cutoffHz(octaves[j], depthOctaves(c.smoothedDepth[j]), c.control[j], c.upperHz);
+        for (int32_t j = 0; j < n; ++j) ratio[j] = sweepRatio(octaves[j], depthOctaves(c.smoothedDepth[j]), c.control[j]);
     } else {
         const double depth = depthOctaves(c.smoothedDepth[0]);
-        for (int32_t j = 0; j < n; ++j) fc[j] = cutoffHz(octaves[j], depth, c.control[j], c.upperHz);
+        for (int32_t j = 0; j < n; ++j) ratio[j] = sweepRatio(octaves[j], depth, c.control[j]);
     }
+    double fc[kChunkFrames];
+    for (int32_t j = 0; j < n; ++j) fc[j] = limitedCutoffHz(ratio[j], c.upperHz);
+    double num[kChunkFrames];
+    double den[kChunkFrames];
+    for (int32_t j = 0; j < n; ++j) voicemath::tanRatio(prewarpArgument(fc[j], c.piOverFs), num[j], den[j]);
     for (int32_t j = 0; j < n; ++j) {
-        const FilterCoefficients a = filterCoefficientsAt(fc[j], c.piOverFs, k[j]);
+        const FilterCoefficients a = filterCoefficients(num[j], den[j], k[j]);
         c.a1Doubled[j] = a.a1Doubled;
         c.a2Doubled[j] = a.a2Doubled;
         c.a3Doubled[j] = a.a3Doubled;

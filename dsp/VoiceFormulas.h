@@ -112,14 +112,25 @@ static inline double depthOctaves(double smoothedDepth)
     return 3.0 * unitClamp(smoothedDepth);
 }
 
+// The swept cutoff over 80 Hz, before its limits.
+static inline double sweepRatio(double centreOctaves, double depth, double control)
+{
+    return voicemath::exp2Kernel(centreOctaves + depth * control);
+}
+
 // Swept cutoff, raised to 30 Hz first and then lowered to the upper limit.
 // Written in the operand order of the processor's maximum and minimum, which
-// then do each limit in one instruction (the power is never NaN here).
-static inline double cutoffHz(double centreOctaves, double depth, double control, double upperHz)
+// then do each limit in one instruction (the ratio is never NaN here).
+static inline double limitedCutoffHz(double sweepRatio, double upperHz)
 {
-    const double f = 80.0 * voicemath::exp2Kernel(centreOctaves + depth * control);
+    const double f = 80.0 * sweepRatio;
     const double raised = f > kLowestCutoffHz ? f : kLowestCutoffHz;
     return raised < upperHz ? raised : upperHz;
+}
+
+static inline double cutoffHz(double centreOctaves, double depth, double control, double upperHz)
+{
+    return limitedCutoffHz(sweepRatio(centreOctaves, depth, control), upperHz);
 }
 
 // The prewarp's argument pi fc / fs, from pi / fs worked out once per rate.
