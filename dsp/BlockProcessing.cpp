@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int32_t kFramesPerPass = 256;
+constexpr int32_t kFramesPerPass = 512;
 
 enum class WriteMode { accumulate, replace };
 

@@ -25,10 +25,10 @@ constexpr int32_t kContinuous[] = { kRate, kCentre, kDepth, kBlend, kResonance, 
 constexpr int32_t kSwitches[] = { kWaveform, kMode, kRange };
 
 // Block sizes from 1 to 4096: the edges of the voice's 64-frame chunks and
-// of block processing's 256-frame passes, and anything in between.
+// of block processing's 512-frame passes, and anything in between.
 int32_t randomBlockSize(std::mt19937& generator)
 {
-    constexpr int32_t kEdges[] = { 1, 2, 3, 63, 64, 65, 127, 255, 256, 257, 512, 1000, 4095, 4096 };
+    constexpr int32_t kEdges[] = { 1, 2, 3, 63, 64, 65, 127, 255, 256, 257, 511, 512, 513, 1000, 4095, 4096 };
     if (generator() % 2 == 0) return kEdges[generator() % std::size(kEdges)];
     return 1 + static_cast<int32_t>(generator() % 4096);
 }
@@ -188,8 +188,13 @@ TEST(VoiceEquivalence, BlockPathEqualsProcessSampleBitForBit)
                 ASSERT_EQ(std::bit_cast<uint64_t>(output[i]), std::bit_cast<uint64_t>(expected.left))
                     << "round " << round << " frame " << i;
             }
-            for (int32_t i = 0; i < kParameterCount; ++i)
+            // A glide that took a NaN target holds a NaN whose sign depends on
+            // which operand of an addition the compiler puts first; no formula
+            // tells one NaN from another, so any NaN matches any other.
+            for (int32_t i = 0; i < kParameterCount; ++i) {
+                if (std::isnan(block.smoothed[i]) && std::isnan(single.smoothed[i])) continue;
                 ASSERT_EQ(std::bit_cast<uint64_t>(block.smoothed[i]), std::bit_cast<uint64_t>(single.smoothed[i])) << i;
+            }
             ASSERT_EQ(block.lfoPhase, single.lfoPhase);
             ASSERT_EQ(block.control, single.control);
             ASSERT_EQ(block.bandState, single.bandState);
