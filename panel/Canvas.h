@@ -2,11 +2,11 @@
 // A drawing surface for one paint, anti-aliased, whose units are panel
 // pixels. A canvas made with a display scale maps each panel pixel onto
 // scale x scale device pixels and draws shapes and text at that size, so they
-// stay sharp; only images are enlarged, smoothly. Each platform draws it in a
-// source of its own: GDI+ with GDI text on Windows (CanvasGdiplus.cpp), Cairo
-// on Linux (CanvasCairo.cpp). Every pen and brush is made for one shape and
-// released right after it, and no call's result is checked: a shape whose
-// call fails is simply missing.
+// stay sharp; only the texture is enlarged, smoothly. Each platform draws it
+// in a source of its own: GDI+ with GDI text on Windows (CanvasGdiplus.cpp),
+// Cairo on Linux (CanvasCairo.cpp). Every pen and brush is made for one shape
+// and released right after it, and no call's result is checked: a shape
+// whose call fails is simply missing.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +37,17 @@ CanvasImage* makeLayerImage(int32_t width, int32_t height);
 // 0xAARRGGBB (see panel/PanelTexture.h), without a copy: the words must
 // outlive it. Null when it cannot be made.
 CanvasImage* makeTextureImage(uint32_t* pixels);
+// A transparent image of width x height device pixels, with alpha, to draw
+// one widget on and stamp it wherever the same widget stands (drawStamp);
+// null when its memory is not to be had.
+CanvasImage* makeStampImage(int32_t width, int32_t height);
 void disposeImage(CanvasImage* image);
+
+// A device pixel, counted in whole pixels right and down from the top left
+// corner of the whole panel at a scale.
+struct DevicePixel {
+    int32_t x, y;
+};
 
 // What a finished paint is copied to, as the window system hands it over:
 // a device context (HDC) on Windows, a cairo_t on Linux.
@@ -59,6 +69,11 @@ struct Canvas {
     // At 1 nothing maps the coordinates at all.
     explicit Canvas(CanvasTarget target, double scale = 1.0);
     explicit Canvas(CanvasImage* image, double scale = 1.0);
+    // On an image that holds only part of the panel at the scale, the part
+    // whose top left device pixel is corner: everything is drawn where it
+    // would be drawn on the whole panel, moved left by corner.x and up by
+    // corner.y device pixels.
+    Canvas(CanvasImage* image, double scale, DevicePixel corner);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -78,9 +93,17 @@ struct Canvas {
     // angleDegrees from straight up, clockwise.
     void drawDialLine(float x0, float y0, double angleDegrees, double r1, double r2, uint32_t colour,
                       float penWidth);
-    // The image stretched over the rectangle; enlarged with bilinear
-    // interpolation, its edge pixels carried on to the rectangle's edges.
-    void drawImage(CanvasImage* image, float x, float y, float width, float height);
+    // Device pixels per panel pixel, as the canvas was made with.
+    double deviceScale() const;
+
+    // A texture image (makeTextureImage) over the whole panel. At a scale
+    // it is enlarged by enlargeImage (panel/ImageEnlargement.h), its edge
+    // pixels carried on to the panel's edges, and copied onto the surface
+    // unblended.
+    void drawTexture(CanvasImage* texture);
+    // A stamp image at its own size in device pixels, blended with its
+    // alpha, its top left pixel on device pixel at.
+    void drawStamp(CanvasImage* stamp, DevicePixel at);
 
     // One line of UTF-8 text, centred vertically in the rectangle and clipped
     // to it, with no prefix processing. size is the character height in
@@ -96,8 +119,7 @@ struct Canvas {
     // target.
     void copyTo(CanvasTarget target, int32_t width, int32_t height);
     // Copies the top left width x height device pixels of an opaque image onto
-    // the surface unchanged, whatever the scale: the same result as drawImage
-    // of an image of the surface's size, without its per-pixel work.
+    // the surface unchanged, whatever the scale.
     void copyFrom(CanvasImage* source, int32_t width, int32_t height);
 
     // The widgets, each in a source of its own. Knob, fader and bypass

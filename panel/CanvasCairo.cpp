@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "panel/ImageEnlargement.h"
+#include "panel/PanelScale.h"
 #include "panel/PanelTexture.h"
 #include "panel/WidgetGeometry.h"
 
@@ -23,7 +26,8 @@ struct CanvasImage {
 // restored on exit, so a window's context goes back as it came.
 struct CanvasContext {
     cairo_t* cr;
-    double scale;  // device pixels per panel pixel
+    double scale;        // device pixels per panel pixel
+    DevicePixel corner;  // where the surface's top left pixel lies on the whole panel
 };
 static_assert(sizeof(CanvasContext) <= kCanvasContextBytes);
 static_assert(alignof(CanvasContext) <= 8);
@@ -46,23 +50,33 @@ CanvasContext& contextOf(Canvas& canvas)
     return *std::launder(reinterpret_cast<CanvasContext*>(canvas.contextBytes));
 }
 
+const CanvasContext& contextOf(const Canvas& canvas)
+{
+    return *std::launder(reinterpret_cast<const CanvasContext*>(canvas.contextBytes));
+}
+
 cairo_t* cairoOf(Canvas& canvas)
 {
     return contextOf(canvas).cr;
 }
 
 // Saves the context's state and maps panel pixels onto the scale's device
-// pixels; panel pixel p then covers device pixels s p to s (p + 1).
+// pixels; panel pixel p then covers device pixels s p to s (p + 1). A
+// surface whose top left pixel lies at corner on the whole panel has
+// everything moved by as much.
 void prepare(const CanvasContext& context)
 {
     cairo_save(context.cr);
+    if (context.corner.x != 0 || context.corner.y != 0) {
+        cairo_translate(context.cr, -context.corner.x, -context.corner.y);
+    }
     if (context.scale != 1.0) cairo_scale(context.cr, context.scale, context.scale);
 }
 
 // Undoes prepare's scale within a cairo_save, for what is drawn in device
-// pixels. Dividing the matrix, rather than scaling by 1 / s, gives an image's
-// identity matrix back exactly, so text set on whole device pixels stays on
-// them.
+// pixels; its move to the corner stays. Dividing the matrix, rather than
+// scaling by 1 / s, gives an image's identity matrix back exactly, so text
+// set on whole device pixels stays on them.
 void unscale(const CanvasContext& context)
 {
     if (context.scale == 1.0) return;
@@ -220,6 +234,19 @@ CanvasImage* makeTextureImage(uint32_t* pixels)
     return image;
 }
 
+CanvasImage* makeStampImage(int32_t width, int32_t height)
+{
+    // A new image surface is transparent black.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    auto* image = new (std::nothrow) CanvasImage{ surface };
+    if (image == nullptr) cairo_surface_destroy(surface);
+    return image;
+}
+
 void disposeImage(CanvasImage* image)
 {
     if (image == nullptr) return;
@@ -232,13 +259,16 @@ void disposeImage(CanvasImage* image)
 Canvas::Canvas(CanvasTarget target, double scale)
 {
     auto* handle = static_cast<cairo_t*>(target.handle);
-    prepare(*::new (contextBytes)
-                CanvasContext{ handle != nullptr ? cairo_reference(handle) : cairo_create(nullptr), scale });
+    prepare(*::new (contextBytes) CanvasContext{
+        handle != nullptr ? cairo_reference(handle) : cairo_create(nullptr), scale, DevicePixel{ 0, 0 } });
 }
 
-Canvas::Canvas(CanvasImage* image, double scale)
+Canvas::Canvas(CanvasImage* image, double scale) : Canvas(image, scale, DevicePixel{ 0, 0 }) {}
+
+Canvas::Canvas(CanvasImage* image, double scale, DevicePixel corner)
 {
-    prepare(*::new (contextBytes) CanvasContext{ cairo_create(image != nullptr ? image->surface : nullptr), scale });
+    prepare(*::new (contextBytes)
+                CanvasContext{ cairo_create(image != nullptr ? image->surface : nullptr), scale, corner });
 }
 
 Canvas::~Canvas()
@@ -247,6 +277,11 @@ Canvas::~Canvas()
     cairo_restore(context->cr);
     cairo_destroy(context->cr);
     context->~CanvasContext();
+}
+
+double Canvas::deviceScale() const
+{
+    return contextOf(*this).scale;
 }
 
 void Canvas::copyTo(CanvasTarget target, int32_t width, int32_t height)
@@ -351,24 +386,50 @@ void Canvas::drawArc(float x, float y, float width, float height, float startDeg
     stroke(cr, colour, penWidth);
 }
 
-void Canvas::drawImage(CanvasImage* image, float x, float y, float width, float height)
+void Canvas::drawTexture(CanvasImage* texture)
 {
-    if (image == nullptr) return;
-    const int32_t imageWidth = cairo_image_surface_get_width(image->surface);
-    const int32_t imageHeight = cairo_image_surface_get_height(image->surface);
-    if (imageWidth <= 0 || imageHeight <= 0 || !(width > 0.0f && height > 0.0f)) return;
-    cairo_t* cr = cairoOf(*this);
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, width / imageWidth, height / imageHeight);
-    cairo_set_source_surface(cr, image->surface, 0.0, 0.0);
-    if (contextOf(*this).scale != 1.0) {
-        // Enlarged with bilinear interpolation, which near the rim samples
-        // beyond the edge pixels: padding repeats them there, where the
-        // default would fade them into transparent black.
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    if (texture == nullptr) return;
+    const CanvasContext& context = contextOf(*this);
+    cairo_t* cr = context.cr;
+    if (context.scale == 1.0) {
+        cairo_save(cr);
+        cairo_set_source_surface(cr, texture->surface, 0.0, 0.0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
     }
+    const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(texture->surface));
+    if (pixels == nullptr) return;
+    const int32_t width = scaledPanelWidth(context.scale);
+    const int32_t height = scaledPanelHeight(context.scale);
+    std::vector<uint32_t> enlarged;
+    try {
+        enlarged.resize(size_t(width) * size_t(height));
+        enlargeImage(pixels, kPanelWidth, kPanelHeight, context.scale, enlarged.data(), width, height);
+    } catch (const std::bad_alloc&) {
+        return;  // missing, as a shape whose drawing fails
+    }
+    // Opaque, so its straight words are also premultiplied ones.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(enlarged.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_save(cr);
+    unscale(context);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface, 0.0, 0.0);
+    cairo_rectangle(cr, 0.0, 0.0, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
+void Canvas::drawStamp(CanvasImage* stamp, DevicePixel at)
+{
+    if (stamp == nullptr) return;
+    const CanvasContext& context = contextOf(*this);
+    cairo_t* cr = context.cr;
+    cairo_save(cr);
+    unscale(context);
+    cairo_set_source_surface(cr, stamp->surface, at.x, at.y);
     cairo_paint(cr);
     cairo_restore(cr);
 }

@@ -1,7 +1,8 @@
 // The canvas on Windows: shapes through GDI+, anti-aliased, with no
 // transform at scale 1 and a world transform at any other; text through GDI,
 // in device pixels, on the device context that the graphics object lends out
-// for each text.
+// for each text; the texture at a scale enlarged in our own code and copied
+// through that device context too.
 
 #include "panel/Canvas.h"
 
@@ -9,30 +10,37 @@
 #include <gdiplus.h>
 
 #include <new>
+#include <vector>
 
+#include "panel/ImageEnlargement.h"
+#include "panel/PanelScale.h"
 #include "panel/PanelTexture.h"
 #include "panel/WidgetGeometry.h"
 
 struct CanvasImage {
     Gdiplus::Bitmap bitmap;
+    const uint32_t* texturePixels = nullptr;  // a texture's words; null for other images
 
     // GdipCreateBitmapFromScan0 draws from the words themselves, without a copy.
     explicit CanvasImage(uint32_t* pixels)
-        : bitmap(kPanelWidth, kPanelHeight, kTextureStrideBytes, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels))
+        : bitmap(kPanelWidth, kPanelHeight, kTextureStrideBytes, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels)),
+          texturePixels(pixels)
     {
     }
-    // An opaque bitmap whose memory GDI+ keeps itself. Text goes onto it
-    // through the device context GDI+ lends out, which such a bitmap has at
-    // hand, so drawing text there costs no copy.
-    CanvasImage(int32_t width, int32_t height) : bitmap(width, height, PixelFormat32bppRGB) {}
+    // A bitmap whose memory GDI+ keeps itself: opaque (32bppRGB) for layers,
+    // whose text goes on through the device context GDI+ lends out, which
+    // such a bitmap has at hand, so drawing text there costs no copy; with
+    // premultiplied alpha for stamps, which GDI+ blends fastest.
+    CanvasImage(int32_t width, int32_t height, Gdiplus::PixelFormat format) : bitmap(width, height, format) {}
 };
 
 struct CanvasContext {
     Gdiplus::Graphics graphics;
-    double scale;  // device pixels per panel pixel
+    double scale;        // device pixels per panel pixel
+    DevicePixel corner;  // where the surface's top left pixel lies on the whole panel
 
-    CanvasContext(HDC dc, double s) : graphics(dc), scale(s) {}
-    CanvasContext(Gdiplus::Image* image, double s) : graphics(image), scale(s) {}
+    CanvasContext(HDC dc, double s) : graphics(dc), scale(s), corner{ 0, 0 } {}
+    CanvasContext(Gdiplus::Image* image, double s, DevicePixel c) : graphics(image), scale(s), corner(c) {}
 };
 static_assert(sizeof(CanvasContext) <= kCanvasContextBytes);
 static_assert(alignof(CanvasContext) <= 8);
@@ -44,6 +52,11 @@ CanvasContext& contextOf(Canvas& canvas)
     return *std::launder(reinterpret_cast<CanvasContext*>(canvas.contextBytes));
 }
 
+const CanvasContext& contextOf(const Canvas& canvas)
+{
+    return *std::launder(reinterpret_cast<const CanvasContext*>(canvas.contextBytes));
+}
+
 Gdiplus::Graphics& graphicsOf(Canvas& canvas)
 {
     return contextOf(canvas).graphics;
@@ -53,12 +66,14 @@ Gdiplus::Graphics& graphicsOf(Canvas& canvas)
 // to p + 0.5, so a panel coordinate u lies u + 0.5 pixels from the panel's
 // edge. Scaled, that distance is s (u + 0.5) device pixels, which is device
 // coordinate s u + (s - 1) / 2: panel pixel p then covers device pixels s p
-// to s (p + 1), as the scaled panel must.
-void setScaleTransform(Gdiplus::Graphics& graphics, double scale)
+// to s (p + 1), as the scaled panel must. A surface whose top left pixel
+// lies at corner on the whole panel has everything moved by as much.
+void setScaleTransform(Gdiplus::Graphics& graphics, double scale, DevicePixel corner)
 {
     const auto s = static_cast<Gdiplus::REAL>(scale);
     const Gdiplus::REAL offset = 0.5f * (s - 1.0f);
-    const Gdiplus::Matrix transform(s, 0.0f, 0.0f, s, offset, offset);
+    const Gdiplus::Matrix transform(s, 0.0f, 0.0f, s, offset - static_cast<Gdiplus::REAL>(corner.x),
+                                    offset - static_cast<Gdiplus::REAL>(corner.y));
     graphics.SetTransform(&transform);
 }
 
@@ -66,7 +81,22 @@ void setScaleTransform(Gdiplus::Graphics& graphics, double scale)
 void prepare(CanvasContext& context)
 {
     context.graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    if (context.scale != 1.0) setScaleTransform(context.graphics, context.scale);
+    if (context.scale != 1.0 || context.corner.x != 0 || context.corner.y != 0) {
+        setScaleTransform(context.graphics, context.scale, context.corner);
+    }
+}
+
+// A top-down 32-bit DIB of width x height pixels.
+BITMAPINFO topDownInfo(int32_t width, int32_t height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
 }
 
 Gdiplus::LinearGradientBrush makeGradientBrush(const Gradient& g)
@@ -84,14 +114,30 @@ COLORREF colourRef(uint32_t argb)
 // Room for the longest text on the panel, the footer's credit line.
 constexpr int kTextChars = 256;
 
+CanvasImage* makeImage(int32_t width, int32_t height, Gdiplus::PixelFormat format)
+{
+    auto* image = new (std::nothrow) CanvasImage(width, height, format);
+    if (image != nullptr && image->bitmap.GetLastStatus() != Gdiplus::Ok) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
 }  // namespace
 
 CanvasImage* makeLayerImage(int32_t width, int32_t height)
 {
-    auto* image = new (std::nothrow) CanvasImage(width, height);
-    if (image != nullptr && image->bitmap.GetLastStatus() != Gdiplus::Ok) {
-        delete image;
-        return nullptr;
+    return makeImage(width, height, PixelFormat32bppRGB);
+}
+
+CanvasImage* makeStampImage(int32_t width, int32_t height)
+{
+    CanvasImage* image = makeImage(width, height, PixelFormat32bppPARGB);
+    if (image != nullptr) {
+        // GDI+ promises nothing about a new bitmap's pixels.
+        Gdiplus::Graphics graphics(&image->bitmap);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
     }
     return image;
 }
@@ -111,14 +157,21 @@ Canvas::Canvas(CanvasTarget target, double scale)
     prepare(*::new (contextBytes) CanvasContext(static_cast<HDC>(target.handle), scale));
 }
 
-Canvas::Canvas(CanvasImage* image, double scale)
+Canvas::Canvas(CanvasImage* image, double scale) : Canvas(image, scale, DevicePixel{ 0, 0 }) {}
+
+Canvas::Canvas(CanvasImage* image, double scale, DevicePixel corner)
 {
-    prepare(*::new (contextBytes) CanvasContext(&image->bitmap, scale));
+    prepare(*::new (contextBytes) CanvasContext(&image->bitmap, scale, corner));
 }
 
 Canvas::~Canvas()
 {
     std::launder(reinterpret_cast<CanvasContext*>(contextBytes))->~CanvasContext();
+}
+
+double Canvas::deviceScale() const
+{
+    return contextOf(*this).scale;
 }
 
 void Canvas::copyTo(CanvasTarget target, int32_t width, int32_t height)
@@ -183,30 +236,55 @@ void Canvas::drawArc(float x, float y, float width, float height, float startDeg
     graphicsOf(*this).DrawArc(&pen, x, y, width, height, startDegrees, sweepDegrees);
 }
 
-void Canvas::drawImage(CanvasImage* image, float x, float y, float width, float height)
+void Canvas::drawTexture(CanvasImage* texture)
 {
-    Gdiplus::Graphics& graphics = graphicsOf(*this);
-    if (contextOf(*this).scale == 1.0) {
-        graphics.DrawImage(&image->bitmap, x, y, width, height);
+    if (texture == nullptr) return;
+    CanvasContext& context = contextOf(*this);
+    Gdiplus::Graphics& graphics = context.graphics;
+    if (context.scale == 1.0) {
+        graphics.DrawImage(&texture->bitmap, 0.0f, 0.0f, static_cast<Gdiplus::REAL>(kPanelWidth),
+                           static_cast<Gdiplus::REAL>(kPanelHeight));
         return;
     }
-    // Enlarging samples between the image's pixels, and beyond its edge
-    // pixels at the rim: mirrored tiles give the edge pixels there, where
-    // the default would fade them into transparent black. The rectangle's
-    // corners are pixel centres to GDI+, so the scaled rectangle would leave
-    // its top row and left column of device pixels out: a margin of half a
-    // panel pixel all round, with the matching margin of the image's mirror
-    // beyond its edges, covers them and keeps the image where it was.
-    Gdiplus::ImageAttributes edges;
-    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    const auto imageWidth = static_cast<Gdiplus::REAL>(image->bitmap.GetWidth());
-    const auto imageHeight = static_cast<Gdiplus::REAL>(image->bitmap.GetHeight());
-    constexpr Gdiplus::REAL kMargin = 0.5f;
-    const Gdiplus::REAL marginX = kMargin * imageWidth / width;
-    const Gdiplus::REAL marginY = kMargin * imageHeight / height;
-    const Gdiplus::RectF to(x - kMargin, y - kMargin, width + 2.0f * kMargin, height + 2.0f * kMargin);
-    graphics.DrawImage(&image->bitmap, to, -marginX, -marginY, imageWidth + 2.0f * marginX,
-                       imageHeight + 2.0f * marginY, Gdiplus::UnitPixel, &edges);
+    if (texture->texturePixels == nullptr) return;
+    const int32_t width = scaledPanelWidth(context.scale);
+    const int32_t height = scaledPanelHeight(context.scale);
+    std::vector<uint32_t> enlarged;
+    try {
+        enlarged.resize(size_t(width) * size_t(height));
+        enlargeImage(texture->texturePixels, kPanelWidth, kPanelHeight, context.scale, enlarged.data(), width,
+                     height);
+    } catch (const std::bad_alloc&) {
+        return;  // missing, as a shape whose call fails
+    }
+    // Every shape queued so far must be there before GDI copies over it.
+    graphics.Flush(Gdiplus::FlushIntentionSync);
+    const HDC dc = graphics.GetHDC();
+    const BITMAPINFO info = topDownInfo(width, height);
+    SetDIBitsToDevice(dc, -context.corner.x, -context.corner.y, static_cast<DWORD>(width),
+                      static_cast<DWORD>(height), 0, 0, 0, static_cast<UINT>(height), enlarged.data(), &info,
+                      DIB_RGB_COLORS);
+    graphics.ReleaseHDC(dc);
+}
+
+void Canvas::drawStamp(CanvasImage* stamp, DevicePixel at)
+{
+    if (stamp == nullptr) return;
+    CanvasContext& context = contextOf(*this);
+    Gdiplus::Graphics& graphics = context.graphics;
+    // Device pixels onto device pixels: no transform, and nothing sampled
+    // between the stamp's pixels.
+    Gdiplus::Matrix transform;
+    graphics.GetTransform(&transform);
+    const Gdiplus::InterpolationMode interpolation = graphics.GetInterpolationMode();
+    graphics.ResetTransform();
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    const auto width = static_cast<INT>(stamp->bitmap.GetWidth());
+    const auto height = static_cast<INT>(stamp->bitmap.GetHeight());
+    graphics.DrawImage(&stamp->bitmap, Gdiplus::Rect(at.x - context.corner.x, at.y - context.corner.y, width, height),
+                       0, 0, width, height, Gdiplus::UnitPixel);
+    graphics.SetInterpolationMode(interpolation);
+    graphics.SetTransform(&transform);
 }
 
 void Canvas::drawText(const char* text, float x, float y, float width, float height, int32_t size,
@@ -234,7 +312,8 @@ void Canvas::drawText(const char* text, float x, float y, float width, float hei
     const COLORREF oldColour = SetTextColor(dc, colourRef(colour));
 
     const TextRect r = scaledTextRect(textRect(x, y, width, height), scale);
-    RECT rect{ r.left, r.top, r.right, r.bottom };
+    const DevicePixel corner = contextOf(*this).corner;
+    RECT rect{ r.left - corner.x, r.top - corner.y, r.right - corner.x, r.bottom - corner.y };
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT);
     DrawTextW(dc, wideText, -1, &rect, format);
 

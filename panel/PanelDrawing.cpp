@@ -6,6 +6,7 @@
 #include "panel/AppearancePalette.h"
 #include "panel/PanelLayout.h"
 #include "panel/WidgetGeometry.h"
+#include "panel/WidgetStamp.h"
 
 namespace {
 
@@ -16,6 +17,13 @@ constexpr bool kNormal = false;
 constexpr bool kCentred = true;
 constexpr bool kLeft = false;
 
+// At a display scale the knob bodies and the fader handles are stamps of
+// one drawn on its own (panel/WidgetStamp.h); at 1 they have no image.
+struct PanelStamps {
+    WidgetStamp knobBody;
+    WidgetStamp faderHandle;
+};
+
 struct PanelInputs {
     int32_t appearance;
     const AppearancePalette& palette;
@@ -24,7 +32,52 @@ struct PanelInputs {
     bool base;      // draw the base layer
     bool switches;  // draw the switch layer
     bool moving;    // draw the value layer
+    const PanelStamps& stamps;
 };
+
+// Where the knob bodies and fader tracks of the control columns stand, x
+// from the column's left edge.
+constexpr float kColumnCentre = 52.0f;
+constexpr float kKnobCentreY = 279.0f;
+constexpr float kFaderTop = 240.0f;
+
+// Everything each widget draws around its reference point: the knob body's
+// tick ends at radius 46.7 and its shadow 48 below its centre; the fader
+// handle's shadow from 22.5 left to 24.5 right and from its top line 12.5
+// above to 19 below its reference height. With a panel pixel to spare for
+// anti-aliasing and for where either platform puts pixel centres.
+constexpr StampBox kKnobBodyBox{ -49.0f, -49.0f, 49.0f, 51.0f };
+constexpr StampBox kFaderHandleBox{ -25.0f, -15.0f, 27.0f, 21.0f };
+
+// A stamped handle may land up to half a device pixel lower than a drawn
+// one, with its anti-aliased bottom row below that: within a panel pixel.
+constexpr float kStampedHandleReach = 1.0f;
+
+// The knob body and the fader handle of the first column drawn on stamps
+// for the others, at a scale, where a layer draws them. The handle is
+// drawn at value 1, at the top of its travel.
+void makeStamps(PanelStamps& stamps, const PanelInputs& in, double scale)
+{
+    if (scale == 1.0) return;
+    const float x0 = columnLeft(0) + kColumnCentre;
+    const bool fader = in.appearance == kAppearanceSilver;
+    if (in.base && !fader) {
+        WidgetStamp& stamp = stamps.knobBody;
+        stamp.make(scale, x0, kKnobCentreY, kKnobBodyBox);
+        if (stamp.image != nullptr) {
+            Canvas on(stamp.image, scale, stamp.corner);
+            on.drawKnobBody(x0, kKnobCentreY, in.appearance, in.palette.scale);
+        }
+    }
+    if (in.moving && fader) {
+        WidgetStamp& stamp = stamps.faderHandle;
+        stamp.make(scale, x0, faderHandleHeight(kFaderTop, 1.0), kFaderHandleBox);
+        if (stamp.image != nullptr) {
+            Canvas on(stamp.image, scale, stamp.corner);
+            on.drawFaderHandle(x0, kFaderTop, 1.0, in.palette.accent);
+        }
+    }
+}
 
 // Texts take their rectangle as (left, top, right, bottom), as the layout
 // has them.
@@ -128,7 +181,10 @@ void drawControlColumn(Canvas& canvas, const PanelInputs& in, int32_t k)
 {
     const AppearancePalette& palette = in.palette;
     const float x = columnLeft(k);
+    const float x0 = x + kColumnCentre;
     const bool fader = in.appearance == kAppearanceSilver;
+    const WidgetStamp& knobBody = in.stamps.knobBody;
+    const WidgetStamp& faderHandle = in.stamps.faderHandle;
 
     if (in.base) {
         const ColumnLabels& labels = kColumnLabels[k];
@@ -141,20 +197,29 @@ void drawControlColumn(Canvas& canvas, const PanelInputs& in, int32_t k)
             canvas.drawLine(x - 4.0f, 192.0f, x - 4.0f, 365.0f, 0x14FFFFFFu, 1.0f);
         }
         if (fader) {
-            canvas.drawFaderTrack(x + 52.0f, 240.0f, palette.scale);
+            canvas.drawFaderTrack(x0, kFaderTop, palette.scale);
+        } else if (knobBody.image != nullptr) {
+            canvas.drawStamp(knobBody.image, knobBody.placeFor(x0, kKnobCentreY));
         } else {
-            canvas.drawKnobBody(x + 52.0f, 279.0f, in.appearance, palette.scale);
+            canvas.drawKnobBody(x0, kKnobCentreY, in.appearance, palette.scale);
         }
     }
     if (in.moving) {
         if (fader) {
-            canvas.drawFaderHandle(x + 52.0f, 240.0f, in.values[k], palette.accent);
+            const double value = in.values[k];
+            float reach = 0.0f;
+            if (faderHandle.image != nullptr) {
+                canvas.drawStamp(faderHandle.image, faderHandle.placeFor(x0, faderHandleHeight(kFaderTop, value)));
+                reach = kStampedHandleReach;
+            } else {
+                canvas.drawFaderHandle(x0, kFaderTop, value, palette.accent);
+            }
             // Near value 0 the handle's shadow reaches a few rows into the
             // readout window, which is drawn after it and covers those rows.
             // Drawing those rows again leaves the window to the base layer.
-            if (faderHandleBottom(240.0f, in.values[k]) > kReadoutWindowTop) drawReadoutWindowTop(canvas, x);
+            if (faderHandleBottom(kFaderTop, value) + reach > kReadoutWindowTop) drawReadoutWindowTop(canvas, x);
         } else {
-            canvas.drawKnobPointer(x + 52.0f, 279.0f, in.values[k], palette.accent);
+            canvas.drawKnobPointer(x0, kKnobCentreY, in.values[k], palette.accent);
         }
     }
     if (in.base) drawReadoutWindow(canvas, palette, x);
@@ -230,13 +295,16 @@ void drawNotesFooterAndCorners(Canvas& canvas, const PanelInputs& in)
 
 void drawPanel(Canvas& canvas, int32_t appearance, const double* values, double displayPosition, uint32_t layers)
 {
+    PanelStamps stamps;
     const PanelInputs in{ appearance,
                           kAppearancePalettes[appearance],
                           values,
                           displayPosition,
                           (layers & kBaseLayer) != 0,
                           (layers & kSwitchLayer) != 0,
-                          (layers & kValueLayer) != 0 };
+                          (layers & kValueLayer) != 0,
+                          stamps };
+    makeStamps(stamps, in, canvas.deviceScale());
     drawFrameAndHeader(canvas, in);
     drawAppearanceSelector(canvas, in);
     drawPresetRow(canvas, in);

@@ -14,6 +14,8 @@
 // Where that would happen once, a fader handle's shadow near value 0 reaching
 // into the readout window below it, the value layer draws those rows of the
 // window again, just as the window draws them.
+// At a display scale other than 1 the knob bodies and the fader handles are
+// drawn once and stamped in every column (panel/WidgetStamp.h).
 
 #include <cstdint>
 

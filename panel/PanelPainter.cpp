@@ -28,7 +28,7 @@ void PanelPainter::paint(CanvasTarget target, int32_t appearance, const double* 
             canvas.copyFrom(base, width, height);
             drawPanel(canvas, appearance, values, displayPosition, kSwitchLayer | kValueLayer);
         } else {
-            if (texture != nullptr) canvas.drawImage(texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
+            if (texture != nullptr) canvas.drawTexture(texture);
             drawPanel(canvas, appearance, values, displayPosition, kAllLayers);
         }
     };
@@ -73,7 +73,7 @@ void PanelPainter::ensureBase(int32_t appearance)
     base = makeLayerImage(scaledPanelWidth(scale), scaledPanelHeight(scale));
     if (base == nullptr) return;
     Canvas canvas(base, scale);
-    if (texture != nullptr) canvas.drawImage(texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
+    if (texture != nullptr) canvas.drawTexture(texture);
     drawPanel(canvas, appearance, nullptr, 0.0, kBaseLayer);
 }
 

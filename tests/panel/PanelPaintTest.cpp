@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "panel/AppearancePalette.h"
+#include "panel/ImageEnlargement.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelPainter.h"
 #include "panel/PanelTexture.h"
@@ -178,21 +179,34 @@ TextEdges textEdges(const Picture& picture, int32_t left, int32_t top, int32_t r
 
 }  // namespace
 
+// At a display scale the texture is enlarged by enlargeImage; the paint
+// must show exactly those pixels, in place and in the right channel order.
 TEST(PanelPaint, TextureShowsWhereNothingIsDrawn)
 {
     struct Probe { int32_t x, y; };
     const Probe probes[] = {
         { 300, 175 }, { 600, 185 }, { 200, 505 }, { 700, 500 },  // face between the rows
         { 10, 300 }, { 12, 200 }, { 887, 300 }, { 895, 450 },    // side strips
+        { 0, 0 }, { 899, 559 },                                   // corners
     };
-    for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
-        SCOPED_TRACE(kNames[appearance]);
-        std::vector<uint32_t> texture(kTexturePixelCount);
-        buildPanelTexture(appearance, texture.data());
-        const Picture picture = paintOnce(appearance, defaultParameterVector());
-        for (const Probe& p : probes) {
-            SCOPED_TRACE(testing::Message() << "x=" << p.x << " y=" << p.y);
-            EXPECT_EQ(picture.at(p.x, p.y), texture[size_t{ kPanelWidth } * p.y + p.x] & 0x00FFFFFFu);
+    for (double scale : { 1.0, 1.5, 2.0 }) {
+        for (int32_t appearance = 0; appearance < kAppearanceCount; ++appearance) {
+            SCOPED_TRACE(testing::Message() << kNames[appearance] << " scale=" << scale);
+            std::vector<uint32_t> texture(kTexturePixelCount);
+            buildPanelTexture(appearance, texture.data());
+            const int32_t width = scaledPanelWidth(scale);
+            const int32_t height = scaledPanelHeight(scale);
+            std::vector<uint32_t> enlarged(size_t(width) * height);
+            enlargeImage(texture.data(), kPanelWidth, kPanelHeight, scale, enlarged.data(), width, height);
+            TestPainter t;
+            t.painter.setScale(scale);
+            const Picture picture = paintPanel(t.painter, appearance, defaultParameterVector(), 0.5);
+            for (const Probe& p : probes) {
+                const int32_t x = scaledPixel(p.x, scale);
+                const int32_t y = scaledPixel(p.y, scale);
+                SCOPED_TRACE(testing::Message() << "x=" << x << " y=" << y);
+                EXPECT_EQ(picture.at(x, y), enlarged[size_t(width) * y + x] & 0x00FFFFFFu);
+            }
         }
     }
 }
@@ -404,22 +418,33 @@ TEST(PanelPaint, KnobPointersTurnWithTheirValues)
     }
 }
 
+// At a display scale the handles are stamps of one handle, placed on whole
+// device pixels: each must still stand where its own value puts it, also
+// where that falls between device pixels (value 0.75, reference height
+// 261.5).
 TEST(PanelPaint, SilverFaderIndexLinesFollowTheValues)
 {
     struct Case { double value; int32_t indexRow; };
-    const Case cases[] = { { 1.0, 239 }, { 0.5, 282 }, { 0.0, 325 } };
-    for (const Case& c : cases) {
-        const Picture picture = paintOnce(kAppearanceSilver, withAll(defaultParameterVector(), c.value));
-        for (int32_t k = 0; k < kColumnCount; ++k) {
-            const int32_t x0 = static_cast<int32_t>(columnLeft(k)) + 52;
-            for (const Case& probe : cases) {
-                SCOPED_TRACE(testing::Message() << "value=" << c.value << " column=" << k << " row=" << probe.indexRow);
-                const int32_t best = (std::max)(blueness(picture.rgb(x0 + 10, probe.indexRow)),
-                                              blueness(picture.rgb(x0 + 10, probe.indexRow - 1)));
-                if (probe.indexRow == c.indexRow) {
-                    EXPECT_GT(best, 45);
-                } else {
-                    EXPECT_LT(best, 25);
+    const Case cases[] = { { 1.0, 239 }, { 0.75, 261 }, { 0.5, 282 }, { 0.0, 325 } };
+    for (double scale : { 1.0, 1.5, 2.0 }) {
+        for (const Case& c : cases) {
+            TestPainter t;
+            t.painter.setScale(scale);
+            const Picture picture =
+                paintPanel(t.painter, kAppearanceSilver, withAll(defaultParameterVector(), c.value), 0.5);
+            for (int32_t k = 0; k < kColumnCount; ++k) {
+                const int32_t x = scaledPixel(static_cast<int32_t>(columnLeft(k)) + 52 + 10, scale);
+                for (const Case& probe : cases) {
+                    SCOPED_TRACE(testing::Message() << "scale=" << scale << " value=" << c.value << " column=" << k
+                                                    << " row=" << probe.indexRow);
+                    const int32_t best =
+                        (std::max)(blueness(picture.rgb(x, scaledPixel(probe.indexRow, scale))),
+                                   blueness(picture.rgb(x, scaledPixel(probe.indexRow - 1, scale))));
+                    if (probe.indexRow == c.indexRow) {
+                        EXPECT_GT(best, 45);
+                    } else {
+                        EXPECT_LT(best, 25);
+                    }
                 }
             }
         }

@@ -70,7 +70,7 @@ Picture paintInOnePass(int32_t appearance, const ParameterVector& values, double
     CanvasImage* surface = makeLayerImage(target.width, target.height);
     if (surface != nullptr) {
         Canvas canvas(surface, scale);
-        canvas.drawImage(t.painter.texture, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
+        canvas.drawTexture(t.painter.texture);
         drawPanel(canvas, appearance, values.data(), position, kAllLayers);
         canvas.copyTo(CanvasTarget{ target.cr }, target.width, target.height);
     }
