@@ -205,11 +205,10 @@ TextCell textCell(cairo_t* cr, const char* face, int32_t size, bool bold)
              static_cast<int32_t>(std::floor(extents.descent + 0.5)) };
 }
 
-}  // namespace
-
-CanvasImage* makeLayerImage(int32_t width, int32_t height)
+// The surface as a canvas image, which then owns it; null, the surface
+// destroyed, when either cannot be had.
+CanvasImage* imageOfSurface(cairo_surface_t* surface)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -217,6 +216,14 @@ CanvasImage* makeLayerImage(int32_t width, int32_t height)
     auto* image = new (std::nothrow) CanvasImage{ surface };
     if (image == nullptr) cairo_surface_destroy(surface);
     return image;
+}
+
+}  // namespace
+
+CanvasImage* makeLayerImage(int32_t width, int32_t height)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    return imageOfSurface(surface);
 }
 
 CanvasImage* makeTextureImage(uint32_t* pixels)
@@ -225,26 +232,14 @@ CanvasImage* makeTextureImage(uint32_t* pixels)
     // premultiplied ones Cairo's ARGB32 format holds.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, kPanelWidth, kPanelHeight, kTextureStrideBytes);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    auto* image = new (std::nothrow) CanvasImage{ surface };
-    if (image == nullptr) cairo_surface_destroy(surface);
-    return image;
+    return imageOfSurface(surface);
 }
 
 CanvasImage* makeStampImage(int32_t width, int32_t height)
 {
     // A new image surface is transparent black.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    auto* image = new (std::nothrow) CanvasImage{ surface };
-    if (image == nullptr) cairo_surface_destroy(surface);
-    return image;
+    return imageOfSurface(surface);
 }
 
 void disposeImage(CanvasImage* image)
