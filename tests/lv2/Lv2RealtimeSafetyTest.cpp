@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/lv2/AudioThreadWatch.h"
+#include "tests/support/AudioThreadWatch.h"
 #include "tests/lv2/Lv2TestHost.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/lv2/AudioThreadWatch.h"
+#include "tests/support/AudioThreadWatch.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
