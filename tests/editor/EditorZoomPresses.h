@@ -1,7 +1,8 @@
 #pragma once
-// Every control of the panel pressed at twice the centre of its 100% region,
-// with the host calls each must make: the 200% check both platforms' zoom
-// tests share. The session clicks, reads parameters and the appearance, and
+// The checks both platforms' zoom tests share: a content scale from the
+// host and the resize the editor asks for, and every control of the panel
+// pressed at twice the centre of its 100% region, with the host calls each
+// must make. The session dispatches, clicks, reads parameters and the appearance, and
 // waits for and takes the host calls (waitForCalls, takeCalls); wheelNotch
 // turns the wheel one notch up at a point, and betweenPresses keeps two
 // presses on one control from making a double click where that can happen.
@@ -14,6 +15,19 @@
 #include "editor/HitRegions.h"
 #include "plugin/Programs.h"
 #include "tests/editor/EditorExpectations.h"
+
+// The host's content scale sent to the open editor, which takes it and asks
+// the host, once, for a window `width` pixels wide.
+template <typename Session>
+void sendContentScaleAndExpectResizeAsk(Session& session, float scale, int32_t width)
+{
+    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, scale), 1);
+    session.waitForCalls(1);
+    const std::vector<RecordedCall> asked = session.takeCalls();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].opcode, audioMasterSizeWindow);
+    EXPECT_EQ(asked[0].index, width);
+}
 
 template <typename Session, typename WheelNotch, typename Pause>
 void pressEveryControlAtTwiceItsSize(const Session& session, WheelNotch wheelNotch, Pause betweenPresses)

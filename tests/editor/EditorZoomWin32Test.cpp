@@ -68,11 +68,7 @@ TEST(EditorZoom, HostContentScaleResizesTheEditorAndEveryControlIsWhereItIsDrawn
     ASSERT_EQ(session.openResult, 1);
     session.takeCalls();
 
-    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, 2.0f), 1);
-    const std::vector<RecordedCall> asked = session.takeCalls();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].opcode, audioMasterSizeWindow);
-    EXPECT_EQ(asked[0].index, 1800);
+    ASSERT_NO_FATAL_FAILURE(sendContentScaleAndExpectResizeAsk(session, 2.0f, 1800));
     expectSize(clientSize(session.editor), 1800, 1120);
     expectSize(reportedSize(session), 1800, 1120);
 
@@ -93,11 +89,7 @@ TEST(EditorZoom, HostThatRefusesKeepsTheOldSize)
     EditorSession session(10, 10, 1900, 1200);
     ASSERT_EQ(session.openResult, 1);
     session.takeCalls();
-    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, 1.5f), 1);
-    const std::vector<RecordedCall> asked = session.takeCalls();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].opcode, audioMasterSizeWindow);
-    EXPECT_EQ(asked[0].index, 1350);
+    ASSERT_NO_FATAL_FAILURE(sendContentScaleAndExpectResizeAsk(session, 1.5f, 1350));
     expectSize(clientSize(session.editor), 900, 560);
     expectSize(reportedSize(session), 900, 560);
     session.click(100, 410);

@@ -96,12 +96,7 @@ TEST(EditorZoomX11, HostContentScaleResizesTheEditorAndEveryControlIsWhereItIsDr
     settle();
     session.takeCalls();
 
-    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, 2.0f), 1);
-    session.waitForCalls(1);
-    const std::vector<RecordedCall> asked = session.takeCalls();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].opcode, audioMasterSizeWindow);
-    EXPECT_EQ(asked[0].index, 1800);
+    ASSERT_NO_FATAL_FAILURE(sendContentScaleAndExpectResizeAsk(session, 2.0f, 1800));
     expectSize(waitForWindowSize(session, 1800), 1800, 1120);
     expectSize(reportedSize(session), 1800, 1120);
     session.waitForFirstPaint();
@@ -127,12 +122,7 @@ TEST(EditorZoomX11, HostThatRefusesKeepsTheOldSize)
     ASSERT_EQ(session.openResult, 1);
     settle();
     session.takeCalls();
-    EXPECT_EQ(session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, 1.5f), 1);
-    session.waitForCalls(1);
-    const std::vector<RecordedCall> asked = session.takeCalls();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].opcode, audioMasterSizeWindow);
-    EXPECT_EQ(asked[0].index, 1350);
+    ASSERT_NO_FATAL_FAILURE(sendContentScaleAndExpectResizeAsk(session, 1.5f, 1350));
     settle();
     expectSize(windowSize(session.host.editorChild()), 900, 560);
     expectSize(reportedSize(session), 900, 560);
