@@ -116,23 +116,25 @@ struct Modulation {
 
 Modulation beginModulation(const FilterVoice& voice, const VoiceChunk& c)
 {
-    Modulation m;
+    Modulation m{};
     m.p = voice.lfoPhase;
     m.ctl = voice.control;
-    for (int32_t g = 0; g < kSideGlideCount; ++g) {
-        m.glide[g] = voice.smoothed[kSideGlides[g]];
-        m.target[g] = voice.targets[kSideGlides[g]];
-        m.moving[g] = c.*kSideGlideMoving[g];
-    }
     m.coeff = voice.smoothingCoeff;
+    if (c.sideGlidesPending) {
+        for (int32_t g = 0; g < kSideGlideCount; ++g) {
+            m.glide[g] = voice.smoothed[kSideGlides[g]];
+            m.target[g] = voice.targets[kSideGlides[g]];
+            m.moving[g] = c.*kSideGlideMoving[g];
+        }
+    }
     return m;
 }
 
-void endModulation(FilterVoice& voice, const Modulation& m, bool sideGlides)
+void endModulation(FilterVoice& voice, const VoiceChunk& c, const Modulation& m)
 {
     voice.lfoPhase = m.p;
     voice.control = m.ctl;
-    if (sideGlides)
+    if (c.sideGlidesPending)
         for (int32_t g = 0; g < kSideGlideCount; ++g) voice.smoothed[kSideGlides[g]] = m.glide[g];
 }
 
@@ -183,7 +185,7 @@ void modulationPass(FilterVoice& voice, VoiceChunk& c, const BlockSettings& sett
     } else {
         for (int32_t j = 0; j < c.frames; ++j) modulationFrame<false>(m, c, j, settings);
     }
-    endModulation(voice, m, c.sideGlidesPending);
+    endModulation(voice, c, m);
 }
 
 // The filter of one chunk, and with it the modulation of the next chunk, if
@@ -212,7 +214,7 @@ void filterPassWith(FilterVoice& voice, const VoiceChunk& current, double* outpu
             modulationFrame<false>(m, *next, j, settings);
         }
         for (int32_t k = j; k < next->frames; ++k) modulationFrame<false>(m, *next, k, settings);
-        endModulation(voice, m, false);
+        endModulation(voice, *next, m);
     }
     for (; j < current.frames; ++j) output[j] = filterFrameAt(j);
     voice.bandState = band;

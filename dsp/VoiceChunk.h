@@ -30,8 +30,8 @@ struct VoiceChunk {
     bool inputMoving = false;
     bool outputMoving = false;
     bool sweepMoving = false;  // control, Centre, Depth or Resonance: the cutoff's coefficients
-    bool gainsMoving = false;
-    bool sideGlidesPending = false;  // glides besides Rate that move and step with the modulation  // Blend, Resonance or Output: the dry, wet and output gains
+    bool gainsMoving = false;        // Blend, Resonance or Output: the dry, wet and output gains
+    bool sideGlidesPending = false;  // glides besides Rate that move and step with the modulation
 
     const double* input = nullptr;  // the chunk's mono input, before the limit
 

@@ -397,13 +397,8 @@ void Canvas::drawTexture(CanvasImage* texture)
     if (pixels == nullptr) return;
     const int32_t width = scaledPanelWidth(context.scale);
     const int32_t height = scaledPanelHeight(context.scale);
-    std::vector<uint32_t> enlarged;
-    try {
-        enlarged.resize(size_t(width) * size_t(height));
-        enlargeImage(pixels, kPanelWidth, kPanelHeight, context.scale, enlarged.data(), width, height);
-    } catch (const std::bad_alloc&) {
-        return;  // missing, as a shape whose drawing fails
-    }
+    std::vector<uint32_t> enlarged = enlargedPanelTexture(pixels, context.scale);
+    if (enlarged.empty()) return;  // missing, as a shape whose drawing fails
     // Opaque, so its straight words are also premultiplied ones.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(enlarged.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);

@@ -249,14 +249,8 @@ void Canvas::drawTexture(CanvasImage* texture)
     if (texture->texturePixels == nullptr) return;
     const int32_t width = scaledPanelWidth(context.scale);
     const int32_t height = scaledPanelHeight(context.scale);
-    std::vector<uint32_t> enlarged;
-    try {
-        enlarged.resize(size_t(width) * size_t(height));
-        enlargeImage(texture->texturePixels, kPanelWidth, kPanelHeight, context.scale, enlarged.data(), width,
-                     height);
-    } catch (const std::bad_alloc&) {
-        return;  // missing, as a shape whose call fails
-    }
+    const std::vector<uint32_t> enlarged = enlargedPanelTexture(texture->texturePixels, context.scale);
+    if (enlarged.empty()) return;  // missing, as a shape whose call fails
     // Every shape queued so far must be there before GDI copies over it.
     graphics.Flush(Gdiplus::FlushIntentionSync);
     const HDC dc = graphics.GetHDC();

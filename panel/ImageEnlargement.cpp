@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
+
+#include "panel/PanelScale.h"
+#include "panel/PanelTexture.h"
 
 namespace {
 
@@ -74,4 +78,18 @@ void enlargeImage(const uint32_t* pixels, int32_t width, int32_t height, double 
                                            ((alphaGreen >> 16) & 0xFFu) << 8 | ((redBlue >> 16) & 0xFFu));
         }
     }
+}
+
+std::vector<uint32_t> enlargedPanelTexture(const uint32_t* texturePixels, double scale)
+{
+    const int32_t width = scaledPanelWidth(scale);
+    const int32_t height = scaledPanelHeight(scale);
+    std::vector<uint32_t> enlarged;
+    try {
+        enlarged.resize(size_t(width) * size_t(height));
+        enlargeImage(texturePixels, kPanelWidth, kPanelHeight, scale, enlarged.data(), width, height);
+    } catch (const std::bad_alloc&) {
+        enlarged.clear();
+    }
+    return enlarged;
 }

@@ -6,6 +6,7 @@
 // enlarged texture.
 
 #include <cstdint>
+#include <vector>
 
 // Fills enlargedWidth x enlargedHeight words from width x height words of
 // 0xAARRGGBB, both row after row from the top. Enlarged pixel (X, Y) samples
@@ -17,3 +18,8 @@
 // Throws std::bad_alloc when a row's worth of sampling places cannot be had.
 void enlargeImage(const uint32_t* pixels, int32_t width, int32_t height, double scale, uint32_t* enlarged,
                   int32_t enlargedWidth, int32_t enlargedHeight);
+
+// The panel's texture (panel/PanelTexture.h) enlarged to the whole panel at
+// scale: scaledPanelWidth x scaledPanelHeight words (panel/PanelScale.h).
+// Empty when their memory is not to be had.
+std::vector<uint32_t> enlargedPanelTexture(const uint32_t* texturePixels, double scale);
