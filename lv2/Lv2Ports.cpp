@@ -3,9 +3,9 @@
 double normalizedFromPortValue(int32_t parameter, float portValue)
 {
     const double x = static_cast<double>(portValue);
-    // Enabled at one half and above; NaN, which the VST2 plug-in reads as
-    // "not bypassed", keeps the plug-in processing here too.
-    if (parameter == kBypass) return x < 0.5 ? 1.0 : 0.0;
+    // LV2's toggle: on above zero, off at zero or below. NaN, which the VST2
+    // plug-in reads as "not bypassed", keeps the plug-in processing here too.
+    if (parameter == kBypass) return x <= 0.0 ? 1.0 : 0.0;
     return sanitizeParameter(parameter, normalizedFromPlain(parameter, x));
 }
 

@@ -37,7 +37,7 @@ constexpr uint32_t controlPortOf(int32_t parameter)
     return kPortFirstControl + static_cast<uint32_t>(parameter);
 }
 
-// The port behind Bypass is the host's "enabled" switch: 1 processes, 0
-// bypasses, the opposite of the parameter.
+// The port behind Bypass is the host's "enabled" switch, the opposite of the
+// parameter: above 0 processes, 0 or below bypasses; it is written as 1 or 0.
 double normalizedFromPortValue(int32_t parameter, float portValue);
 float portValueFromNormalized(int32_t parameter, double normalized);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lv2/Lv2Ports.h"
+#include "panel/PanelLayout.h"
 #include "plugin/ProductVersion.h"
 #include "plugin/Programs.h"
 
@@ -19,28 +20,26 @@
 
 namespace {
 
-// Each unit is written out with its symbol and a rendering at the
-// resolution the VST2 plug-in shows its values in, one decimal, and says
-// which unit of the LV2 units vocabulary it is where there is one.
+// Each unit is written out with the parameter's own symbol and a rendering
+// at the precision of the panel's readouts, and says which unit of the LV2
+// units vocabulary it is where there is one.
 struct PortUnit {
     const char* label;          // null: a switch, no unit
-    const char* symbol;         // as the VST2 plug-in labels the value
-    const char* render;         // printf format
     const char* standardUnit;   // null: the vocabulary has none (Q)
 };
 
 inline constexpr PortUnit kPortUnits[] = {
-    { "hertz", "Hz", "%.1f Hz", "units:hz" },
-    { "hertz", "Hz", "%.1f Hz", "units:hz" },
-    { "octaves", "oct", "%.1f oct", "units:oct" },
-    { "percent", "%", "%.1f %%", "units:pc" },
-    { "quality factor", "Q", "%.1f Q", nullptr },
-    { "decibels", "dB", "%.1f dB", "units:db" },
-    { "decibels", "dB", "%.1f dB", "units:db" },
-    { nullptr, nullptr, nullptr, nullptr },
-    { nullptr, nullptr, nullptr, nullptr },
-    { nullptr, nullptr, nullptr, nullptr },
-    { nullptr, nullptr, nullptr, nullptr },
+    { "hertz", "units:hz" },
+    { "hertz", "units:hz" },
+    { "octaves", "units:oct" },
+    { "percent", "units:pc" },
+    { "quality factor", nullptr },
+    { "decibels", "units:db" },
+    { "decibels", "units:db" },
+    { nullptr, nullptr },
+    { nullptr, nullptr },
+    { nullptr, nullptr },
+    { nullptr, nullptr },
 };
 static_assert(std::size(kPortUnits) == kParameterCount);
 
@@ -70,6 +69,18 @@ std::string portNumber(int32_t parameter, double normalized)
     // Turtle reads "1" as an integer and "1.0" as a decimal.
     if (number.find_first_of(".e") == std::string::npos) number += ".0";
     return number;
+}
+
+// The printf format a host renders a port's value with: the panel's
+// readout, its decimals and the unit, with a percent sign doubled.
+std::string unitRender(int32_t parameter)
+{
+    std::string render = "%." + std::to_string(kReadoutDecimals) + "f ";
+    for (const char* c = kParameterInfo[parameter].unit; *c != '\0'; ++c) {
+        render += *c;
+        if (*c == '%') render += '%';
+    }
+    return render;
 }
 
 std::string lowercase(const char* text)
@@ -155,7 +166,7 @@ void writeControlPort(FILE* out, int32_t parameter)
                      "            rdfs:label \"%s\" ;\n"
                      "            units:symbol \"%s\" ;\n"
                      "            units:render \"%s\"",
-                     unit.label, unit.symbol, unit.render);
+                     unit.label, kParameterInfo[parameter].unit, unitRender(parameter).c_str());
         if (unit.standardUnit != nullptr)
             std::fprintf(out, " ;\n            units:conversion [ units:factor 1.0 ; units:to %s ]", unit.standardUnit);
         std::fputs("\n        ]", out);

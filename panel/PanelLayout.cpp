@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plugin/ParameterText.h"
 #include "plugin/Parameters.h"
 #include "plugin/Programs.h"
 
@@ -61,8 +62,9 @@ PanelSwitches panelSwitches(const double* values)
 
 void formatReadout(int32_t column, double value, char* buffer, size_t bufferSize)
 {
-    const double u = plainFromNormalized(column, clampUnit(value));
-    std::snprintf(buffer, bufferSize, "%.2f %s", u, kParameterInfo[column].unit);
+    char number[kReadoutBufferSize];
+    formatValueText(column, value, number, sizeof number);
+    std::snprintf(buffer, bufferSize, "%s %s", number, kParameterInfo[column].unit);
 }
 
 double meterAngleDegrees(double displayPosition)

@@ -73,8 +73,10 @@ const char* waveformLabel(const double* values);
 const char* rateRangeLabel(const double* values);
 
 // The readout under column k (0 to 6) as UTF-8: the plain value with two
-// decimals and the parameter's unit, for example "800.00 Hz".
+// decimals and the parameter's unit, for example "800.00 Hz". The LV2
+// bundle's unit renderings show the same number of decimals.
 constexpr size_t kReadoutBufferSize = 64;
+constexpr int kReadoutDecimals = 2;
 void formatReadout(int32_t column, double value, char* buffer, size_t bufferSize);
 
 // The CONTROL meter's needle, degrees from straight up: -62 at position 0,

@@ -3,12 +3,15 @@
 // the same sound.
 
 #include <gtest/gtest.h>
+#include <lv2/units/units.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "lv2/Lv2Ports.h"
+#include "panel/PanelLayout.h"
 #include "plugin/Programs.h"
 #include "tests/lv2/Lv2TestHost.h"
 #include "tools/TestSignal.h"
@@ -265,6 +268,91 @@ TEST_F(Lv2Bundle, PositionFollowsTheFilter)
         EXPECT_NEAR(periodSeconds * c.lfoHz, 1.0, 0.02);
         EXPECT_NEAR((*high - *low) / 2.0, c.position, 0.05 * c.position);
     }
+}
+
+// LV2's toggle: above zero is on, zero or below is off. The Enabled port at
+// any value processes exactly as at 1 or bypasses exactly as at 0; NaN
+// processes, as a Bypass of NaN does in the VST2 plug-in.
+TEST_F(Lv2Bundle, EnabledReadsAsAnLv2Toggle)
+{
+    struct Case {
+        float enabled;
+        bool processes;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { 1.0f, true },  { 0.3f, true },   { 0.5f, true },   { 1e-30f, true }, { 7.0f, true },
+        { inf, true },   { nan, true },    { 0.0f, false },  { -0.0f, false }, { -0.3f, false },
+        { -1.0f, false }, { -inf, false },
+    };
+    const StereoBuffer<float> input = sawInput(44100.0, 0.5);
+    auto render = [&input](float enabled) { return renderLv2(44100.0, { -1, { { kBypass, 0.0f, enabled } } }, input); };
+    const StereoBuffer<float> processing = render(1.0f);
+    const StereoBuffer<float> bypassed = render(0.0f);
+    ASSERT_TRUE(sameBits(bypassed, input));
+    ASSERT_FALSE(sameBits(processing, input));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled);
+        EXPECT_TRUE(sameBits(render(c.enabled), c.processes ? processing : bypassed));
+    }
+}
+
+// The unit renderings a host prints a port's value with, read from the
+// bundle as the host reads them, give the text the panel's readout shows
+// for that value.
+TEST_F(Lv2Bundle, HostsRenderValuesAsThePanelShowsThem)
+{
+    Lv2Host& host = lv2Host();
+    LilvNode* unitKey = lilv_new_uri(host.world, LV2_UNITS__unit);
+    LilvNode* renderKey = lilv_new_uri(host.world, LV2_UNITS__render);
+    auto hostText = [&](int32_t parameter, float portValue) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(host.plugin, host.controlPort(parameter));
+        LilvNodes* units = lilv_port_get_value(host.plugin, port, unitKey);
+        const LilvNode* unit = units != nullptr ? lilv_nodes_get_first(units) : nullptr;
+        LilvNode* render = unit != nullptr ? lilv_world_get(host.world, unit, renderKey, nullptr) : nullptr;
+        std::string text = "(no rendering)";
+        if (render != nullptr) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, lilv_node_as_string(render), static_cast<double>(portValue));
+            text = buffer;
+        }
+        lilv_node_free(render);
+        lilv_nodes_free(units);
+        return text;
+    };
+    auto panelText = [](int32_t parameter, float portValue) {
+        char buffer[kReadoutBufferSize];
+        formatReadout(parameter, normalizedFromPortValue(parameter, portValue), buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+
+    // What the panel shows where one decimal showed less.
+    struct Case {
+        int32_t parameter;
+        float portValue;
+        const char* text;
+    };
+    const Case cases[] = {
+        { kRate, 0.05f, "0.05 Hz" },       { kRate, 0.14f, "0.14 Hz" },
+        { kRate, 0.4923198f, "0.49 Hz" },  { kResonance, 1.985f, "1.99 Q" },
+        { kDepth, 1.25f, "1.25 oct" },     { kBlend, 65.5f, "65.50 %" },
+        { kInput, -0.75f, "-0.75 dB" },    { kCentre, 812.34f, "812.34 Hz" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << kParameterInfo[c.parameter].name << " " << c.portValue);
+        EXPECT_EQ(hostText(c.parameter, c.portValue), c.text);
+        EXPECT_EQ(panelText(c.parameter, c.portValue), c.text);
+    }
+    // Every readout across each range, as a port holds it.
+    for (int32_t parameter = 0; parameter < kColumnCount; ++parameter)
+        for (double normalized : { 0.0, 0.1, 0.27, 0.5, 0.62, 2.0 / 3.0, 0.8, 0.95, 1.0 }) {
+            const float portValue = portValueFromNormalized(parameter, normalized);
+            SCOPED_TRACE(testing::Message() << kParameterInfo[parameter].name << " " << portValue);
+            EXPECT_EQ(hostText(parameter, portValue), panelText(parameter, portValue));
+        }
+    lilv_node_free(renderKey);
+    lilv_node_free(unitKey);
 }
 
 // Controls read at each run from wherever they are connected now, changed in

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bundle's Turtle files as Debian's LV2 tools read them: lv2_validate
 # finds no error in them against the LV2 vocabularies Debian installs, and lv2info
-# shows the plug-in as designed (ports, ranges, switch labels, presets and
-# UI) without a word on stderr.
+# shows the plug-in as designed (ports, ranges, switch labels, unit
+# renderings, presets and UI) without a word on stderr.
 #
 # usage: lv2-metadata.sh BUNDLES_DIR     (the folder that holds tamarok84.lv2)
 # Needs lv2_validate (lv2-dev, with sord_validate from sordi) and lv2info
@@ -111,6 +111,30 @@ ports=$(grep -cE '^	Port [0-9]+:$' "$work/info.txt")
 [ "$ports" -eq 18 ] && echo "ok   18 ports" || fail "lv2info shows $ports ports, not 18"
 designated=$(grep -c 'Designation:' "$work/info.txt")
 [ "$designated" -eq 1 ] || fail "$designated ports have a designation; only enabled should"
+
+# 3. The unit renderings hosts print values with, in the Turtle lv2info
+# writes for the plug-in: each at the panel's precision, two decimals.
+lv2info -p "$work/plugin.ttl" "$kPluginUri" >/dev/null 2>&1 || fail "lv2info -p does not write the plug-in's Turtle"
+renders=$(awk '
+    /^\t(lv2:port \[|\] [,;.])/ { if (symbol != "" && render != "") print symbol " " render; symbol = ""; render = "" }
+    /units#render>/ { sub(/.*units#render> "/, ""); sub(/" ;?$/, ""); render = $0 }
+    /lv2:symbol "/ { sub(/.*lv2:symbol "/, ""); sub(/" ;?$/, ""); symbol = $0 }' "$work/plugin.ttl" | sort)
+expectedRenders=$(sort <<'EOF2'
+rate %.2f Hz
+centre %.2f Hz
+depth %.2f oct
+blend %.2f %%
+resonance %.2f Q
+input %.2f dB
+output %.2f dB
+EOF2
+)
+if [ "$renders" = "$expectedRenders" ]; then
+    echo "ok   unit renderings: $(tr '\n' ',' <<<"$renders" | sed 's/,$//; s/,/, /g')"
+else
+    echo "$renders"
+    fail "lv2info shows other unit renderings than the panel's two decimals"
+fi
 
 # The plug-in as a whole: its class, optional features, state, presets and UI.
 expectLine() {
