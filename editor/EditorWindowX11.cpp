@@ -612,6 +612,10 @@ uintptr_t editorWindowId(const PluginInstance& instance)
     return instance.editor != nullptr ? static_cast<uintptr_t>(instance.editor->native->window) : 0;
 }
 
+int editorEventDescriptor(const PluginInstance& instance)
+{
+    return instance.editor != nullptr ? ConnectionNumber(instance.editor->native->display) : -1;
+}
 
 void PluginInstance::closeEditor()
 {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "panel/AppearancePalette.h"
+#include "plugin/ParameterText.h"
 
 inline constexpr const char* kAppearanceNames[] = { "ORIGINAL", "VINTAGE", "SILVER" };
 static_assert(std::size(kAppearanceNames) == kAppearanceCount);
@@ -76,7 +77,7 @@ const char* rateRangeLabel(const double* values);
 // decimals and the parameter's unit, for example "800.00 Hz". The LV2
 // bundle's unit renderings show the same number of decimals.
 constexpr size_t kReadoutBufferSize = 64;
-constexpr int kReadoutDecimals = 2;
+constexpr int kReadoutDecimals = kValueTextDecimals;
 void formatReadout(int32_t column, double value, char* buffer, size_t bufferSize);
 
 // The CONTROL meter's needle, degrees from straight up: -62 at position 0,

@@ -6,6 +6,7 @@
 
 #include "editor/EditorWindow.h"
 #include "plugin/PluginInstance.h"
+#include "plugin/ParameterText.h"
 #include "plugin/ProductVersion.h"
 #include "plugin/Programs.h"
 #include "plugin/StateChunk.h"
@@ -46,16 +47,25 @@ intptr_t setSampleRate(PluginInstance& instance, float opt)
     return 0;
 }
 
+}  // namespace
+
+void selectFactoryProgram(PluginInstance& instance, int32_t program)
+{
+    if (!isProgramIndex(program)) return;
+    for (int32_t i = 0; i < kParameterCount; ++i) storeParameter(instance, i, kFactoryPrograms[program][i]);
+    instance.currentProgram.exchange(program);
+    copyBoundedText(instance.programName, kProgramNameBytes, kProgramNames[program], kProgramNameChars);
+}
+
+namespace {
+
 intptr_t setProgram(PluginInstance& instance, intptr_t value)
 {
     // The program number is the value's low 32 bits, compared unsigned.
     const int32_t program = static_cast<int32_t>(static_cast<uint32_t>(value));
     // Selecting the current program again keeps whatever changed since.
     if (program == instance.currentProgram.load()) return 0;
-    if (!isProgramIndex(program)) return 0;
-    for (int32_t i = 0; i < kParameterCount; ++i) storeParameter(instance, i, kFactoryPrograms[program][i]);
-    instance.currentProgram.exchange(program);
-    copyBoundedText(instance.programName, kProgramNameBytes, kProgramNames[program], kProgramNameChars);
+    selectFactoryProgram(instance, program);
     return 0;
 }
 
@@ -85,9 +95,8 @@ intptr_t setChunk(PluginInstance& instance, intptr_t size, const void* ptr)
 intptr_t string2Parameter(PluginInstance& instance, int32_t index, const char* text)
 {
     if (!text || !isParameterIndex(index)) return 0;
-    char* end = nullptr;
-    const double x = std::strtod(text, &end);
-    if (end == text || !std::isfinite(x)) return 0;
+    double x = 0.0;
+    if (!readPlainNumber(text, x)) return 0;
     storeParameter(instance, index, normalizedFromPlain(index, x));
     return 1;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plugin/ParameterText.h"
+
 double clampUnit(double x)
 {
     if (!std::isfinite(x) || x < 0.0) return 0.0;
@@ -44,7 +46,7 @@ double normalizedFromPlain(int32_t index, double x)
 void formatParameterDisplay(int32_t index, double value, char* buffer, size_t bufferSize)
 {
     if (index == kBypass) {
-        std::snprintf(buffer, bufferSize, "%s", value > 0.5 ? "On" : "Off");
+        std::snprintf(buffer, bufferSize, "%s", switchWord(kBypass, value > 0.5 ? 1 : 0));
         return;
     }
     std::snprintf(buffer, bufferSize, "%.1f", plainFromNormalized(index, clampUnit(value)));

@@ -12,7 +12,6 @@ static_assert(offsetof(PluginInstance, effect) == 0);
 
 namespace {
 
-constexpr int32_t kUniqueId = fourCharCode('T', 'M', 'K', '2');
 constexpr int32_t kPluginVersion = kProductVersionNumber;
 constexpr double kInitialSampleRate = 44100.0;
 
@@ -32,7 +31,7 @@ void fillHeader(PluginInstance& instance)
     e.ioRatio = 1.0f;
     e.object = &instance;
     e.user = nullptr;
-    e.uniqueID = kUniqueId;
+    e.uniqueID = kPluginUniqueId;
     e.version = kPluginVersion;
     e.processReplacing = processReplacing;
     e.processDoubleReplacing = processDoubleReplacing;

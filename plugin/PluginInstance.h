@@ -14,6 +14,8 @@
 struct EditorWindow;
 
 constexpr int32_t kProgramNameBytes = 25;  // 24 characters and a terminating zero
+// The unique ID hosts keep in projects; fixed forever.
+constexpr int32_t kPluginUniqueId = fourCharCode('T', 'M', 'K', '2');  // 24 characters and a terminating zero
 
 struct PluginInstance {
     AEffect effect{};
@@ -59,6 +61,11 @@ bool openEditor(PluginInstance& instance, void* parentWindow);
 void followEditorScale(PluginInstance& instance);
 // The display's scale where an editor would open now, before it does.
 double displayScaleBeforeOpen();
+
+// Sets every value of a factory program, makes it the current program and
+// names it; an index that is no program changes nothing. effSetProgram
+// calls it for any program but the current one.
+void selectFactoryProgram(PluginInstance& instance, int32_t program);
 
 float VSTCALLBACK getParameter(AEffect* effect, int32_t index);
 void VSTCALLBACK setParameter(AEffect* effect, int32_t index, float value);
