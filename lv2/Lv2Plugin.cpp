@@ -6,11 +6,12 @@
 
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
-#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 
 #include <cstring>
 #include <new>
+
+#include "lv2/Lv2PanelMessage.h"
 
 namespace {
 
@@ -108,13 +109,9 @@ void deactivate(LV2_Handle handle)
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
 }
 
-bool isInt(const Lv2Uris& uris, const LV2_Atom* atom)
-{
-    return atom != nullptr && atom->type == uris.atomInt && atom->size == sizeof(int32_t);
-}
-
-// The UI sets the appearance with patch:Set and asks for it with patch:Get.
-// Anything else, or anything malformed, is passed over.
+// The UI's panel messages: a Panel sets the look, the zoom or both; a
+// PanelRequest asks for both. Anything else, or anything malformed, is
+// passed over.
 void readMessages(Lv2Plugin& plugin)
 {
     const LV2_Atom_Sequence* sequence = plugin.control;
@@ -130,48 +127,36 @@ void readMessages(Lv2Plugin& plugin)
         if (offset + sizeof(LV2_Atom_Event) > sequenceBytes) return;
         if (event->body.size > sequenceBytes - offset - sizeof(LV2_Atom_Event)) return;
         if (event->body.type != uris.atomObject || event->body.size < sizeof(LV2_Atom_Object_Body)) continue;
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-        if (object->body.otype == uris.patchGet) {
-            plugin.tellAppearance.store(true);
+        const auto& object = *reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        if (object.body.otype == uris.panelRequest) {
+            plugin.tellPanel.store(true);
             continue;
         }
-        if (object->body.otype != uris.patchSet) continue;
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get(object, uris.patchProperty, &property, uris.patchValue, &value, 0);
-        if (property == nullptr || property->type != plugin.forge.URID || property->size != sizeof(LV2_URID)) continue;
-        if (reinterpret_cast<const LV2_Atom_URID*>(property)->body != uris.appearance || !isInt(uris, value)) continue;
-        const int32_t appearance = reinterpret_cast<const LV2_Atom_Int*>(value)->body;
-        if (appearance >= 0 && appearance <= 2) plugin.instance().appearance.store(appearance);
+        const PanelSettings settings = readPanelMessage(uris, object);
+        PluginInstance& instance = plugin.instance();
+        if (settings.appearance) instance.appearance.store(*settings.appearance);
+        if (settings.zoom) instance.scaleSources.user.store(*settings.zoom);
     }
 }
 
-// Writes the appearance for the UI when it has news; always leaves a valid,
-// possibly empty sequence in the port.
+// Writes the look and zoom for the UI when it has news; always leaves a
+// valid, possibly empty sequence in the port.
 void writeMessages(Lv2Plugin& plugin)
 {
     LV2_Atom_Sequence* sequence = plugin.notify;
     if (sequence == nullptr || plugin.map == nullptr) return;
     LV2_Atom_Forge& forge = plugin.forge;
-    const Lv2Uris& uris = plugin.uris;
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(sequence), sequence->atom.size);
     LV2_Atom_Forge_Frame sequenceFrame;
     if (lv2_atom_forge_sequence_head(&forge, &sequenceFrame, 0) == 0) return;
-    if (plugin.tellAppearance.exchange(false)) {
-        LV2_Atom_Forge_Frame objectFrame;
-        const bool written = lv2_atom_forge_frame_time(&forge, 0) != 0 &&
-                             lv2_atom_forge_object(&forge, &objectFrame, 0, uris.patchSet) != 0 &&
-                             lv2_atom_forge_key(&forge, uris.patchProperty) != 0 &&
-                             lv2_atom_forge_urid(&forge, uris.appearance) != 0 &&
-                             lv2_atom_forge_key(&forge, uris.patchValue) != 0 &&
-                             lv2_atom_forge_int(&forge, plugin.instance().appearance.load()) != 0;
+    if (plugin.tellPanel.exchange(false)) {
+        const PluginInstance& instance = plugin.instance();
+        const PanelSettings settings = { instance.appearance.load(), instance.scaleSources.user.load() };
         // A port too small for the message: it goes out next time.
-        if (!written) {
-            plugin.tellAppearance.store(true);
+        if (lv2_atom_forge_frame_time(&forge, 0) == 0 || !forgePanelMessage(forge, plugin.uris, settings)) {
+            plugin.tellPanel.store(true);
             lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(sequence), sizeof(LV2_Atom_Sequence));
             lv2_atom_forge_sequence_head(&forge, &sequenceFrame, 0);
-        } else {
-            lv2_atom_forge_pop(&forge, &objectFrame);
         }
     }
     lv2_atom_forge_pop(&forge, &sequenceFrame);
@@ -189,6 +174,7 @@ void run(LV2_Handle handle, uint32_t frames)
     AEffect* effect = plugin.effect;
     effect->processReplacing(effect, inputs, plugin.audioOutputs, static_cast<int32_t>(frames));
 
+    if (frames > 0) plugin.hasRun.store(true, std::memory_order_relaxed);
     if (plugin.position != nullptr)
         *plugin.position = static_cast<float>(plugin.instance().displayPosition.load(std::memory_order_relaxed));
     writeMessages(plugin);

@@ -1,6 +1,9 @@
 #pragma once
 // One LV2 instance: the VST2 plug-in's own instance, driven through its
-// header as the VST2 host would drive it, and the ports that feed it.
+// header as the VST2 host would drive it, and the ports that feed it. A UI
+// that the host gives this record (instance access) reads and writes the
+// panel's look and zoom on the instance, and reads the meter's position and
+// hasRun; all of those are atomics.
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -28,9 +31,13 @@ struct Lv2Plugin {
     LV2_URID_Map* map = nullptr;  // null: no atom messages and no saved state
     Lv2Uris uris;
     LV2_Atom_Forge forge{};
-    // The UI hears the appearance at the next run: after it asked, or after
-    // a restore changed it.
-    std::atomic<bool> tellAppearance{ true };
+    // The UI hears the panel's look and zoom at the next run: after it
+    // asked, or after a restore changed the look.
+    std::atomic<bool> tellPanel{ true };
+    // Set by the first run that processes a frame: until then the instance's
+    // displayPosition says nothing, and a UI that reads the instance shows
+    // the meter where Centre puts the filter.
+    std::atomic<bool> hasRun{ false };
 
     PluginInstance& instance() { return instanceOf(effect); }
 };

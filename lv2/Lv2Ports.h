@@ -10,10 +10,15 @@
 // Hosts keep these in their projects: they never change.
 #define TAMAROK_LV2_URI "urn:tamarok84:filter"
 #define TAMAROK_LV2_UI_URI TAMAROK_LV2_URI "#ui"
-// What the plug-in keeps in its saved state besides its ports, and the
-// property the UI and the plug-in talk about through their atom ports.
+// What the plug-in keeps in its saved state besides its ports; the
+// appearance is also a key of the panel's messages.
 #define TAMAROK_LV2_APPEARANCE_URI TAMAROK_LV2_URI "#appearance"
 #define TAMAROK_LV2_PROGRAM_URI TAMAROK_LV2_URI "#program"
+// The panel's messages between the UI and the plug-in (Lv2PanelMessage.h):
+// their two types and the zoom's key.
+#define TAMAROK_LV2_PANEL_URI TAMAROK_LV2_URI "#Panel"
+#define TAMAROK_LV2_PANEL_REQUEST_URI TAMAROK_LV2_URI "#PanelRequest"
+#define TAMAROK_LV2_ZOOM_URI TAMAROK_LV2_URI "#zoom"
 
 enum Lv2Port : uint32_t {
     kPortInputLeft,

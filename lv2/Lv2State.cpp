@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "lv2/Lv2Plugin.h"
+#include "panel/AppearancePalette.h"
 #include "plugin/Programs.h"
 #include "plugin/TextCopy.h"
 
 namespace {
 
-constexpr int32_t kAppearanceCount = 3;
 constexpr uint32_t kSavedFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
 
 LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
@@ -62,7 +62,7 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     PluginInstance& instance = plugin.instance();
     if (savedAppearance == Saved::valid) {
         instance.appearance.store(appearance);
-        plugin.tellAppearance.store(true);
+        plugin.tellPanel.store(true);
     }
     if (savedProgram == Saved::valid) {
         instance.currentProgram.store(program);

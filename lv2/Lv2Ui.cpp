@@ -1,14 +1,17 @@
 // The LV2 UI: the VST2 plug-in's editor and panel, embedded in the host's
 // window. The panel draws from an instance of its own that mirrors the
 // plug-in: port events fill it, and its edits go out as port writes, told
-// to the host as touch gestures where the host offers them. Everything runs
-// on the host's UI thread, in its calls to port_event and idle.
+// to the host as touch gestures where the host offers them. The look and
+// the zoom belong to the plug-in's instance: the UI reads and writes them
+// there where the host gives it the instance, and otherwise trades panel
+// messages with it, which reach it only when the host runs it. Everything
+// runs on the host's UI thread, in its calls to port_event and idle.
 
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -17,6 +20,8 @@
 
 #include "editor/EditorServedByHost.h"
 #include "editor/EditorWindow.h"
+#include "lv2/Lv2PanelMessage.h"
+#include "lv2/Lv2Plugin.h"
 #include "lv2/Lv2Ports.h"
 #include "lv2/Lv2Uris.h"
 #include "plugin/PluginInstance.h"
@@ -31,30 +36,71 @@ struct Lv2Ui {
     const LV2UI_Resize* resize = nullptr;  // null: the host cannot be asked for a size
     Lv2Uris uris;
     LV2_URID eventTransfer = 0;
-    LV2_URID atomUrid = 0;
     LV2_URID_Map* map = nullptr;
+    // The plug-in's own record, where the host gives it (instance access);
+    // null: the look and the zoom travel as panel messages.
+    Lv2Plugin* plugin = nullptr;
+    // Panel messages only: the zoom the plug-in last told or was told.
+    double zoomTold = 0.0;
 
     PluginInstance& instance() { return instanceOf(mirror); }
 };
 
-// Sends a patch message on the plug-in's control port: a patch:Set of the
-// appearance, or a patch:Get that asks for it.
-void sendAppearanceMessage(Lv2Ui& ui, bool set)
-{
+// One message for the plug-in's control port, forged in a buffer of its own.
+struct OutgoingMessage {
     alignas(LV2_Atom) uint8_t buffer[128];
     LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, ui.map);
-    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
-    LV2_Atom_Forge_Frame frame;
-    auto* message = reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, set ? ui.uris.patchSet : ui.uris.patchGet));
-    if (set) {
-        lv2_atom_forge_key(&forge, ui.uris.patchProperty);
-        lv2_atom_forge_urid(&forge, ui.uris.appearance);
-        lv2_atom_forge_key(&forge, ui.uris.patchValue);
-        lv2_atom_forge_int(&forge, ui.instance().appearance.load());
+
+    explicit OutgoingMessage(LV2_URID_Map* map)
+    {
+        lv2_atom_forge_init(&forge, map);
+        lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
     }
-    lv2_atom_forge_pop(&forge, &frame);
-    ui.write(ui.controller, kPortControl, lv2_atom_total_size(message), ui.eventTransfer, message);
+    void send(const Lv2Ui& ui) const
+    {
+        const auto* message = reinterpret_cast<const LV2_Atom*>(buffer);
+        ui.write(ui.controller, kPortControl, lv2_atom_total_size(message), ui.eventTransfer, message);
+    }
+};
+
+void sendPanelSettings(const Lv2Ui& ui, const PanelSettings& settings)
+{
+    OutgoingMessage message(ui.map);
+    if (forgePanelMessage(message.forge, ui.uris, settings)) message.send(ui);
+}
+
+void askForPanelSettings(const Lv2Ui& ui)
+{
+    OutgoingMessage message(ui.map);
+    if (forgePanelRequest(message.forge, ui.uris)) message.send(ui);
+}
+
+// With the instance at hand: the panel takes the instance's look, which a
+// restore may have changed, gives the instance the user's zoom, and shows
+// the instance's last position, or Centre's place while the instance has
+// not run.
+void followPlugin(Lv2Ui& ui)
+{
+    PluginInstance& mirror = ui.instance();
+    PluginInstance& shared = ui.plugin->instance();
+    const int32_t appearance = shared.appearance.load();
+    const bool newLook = mirror.appearance.exchange(appearance) != appearance;
+    shared.scaleSources.user.store(mirror.scaleSources.user.load());
+    const double position = ui.plugin->hasRun.load(std::memory_order_relaxed)
+                                ? shared.displayPosition.load(std::memory_order_relaxed)
+                                : mirror.params[kCentre].load(std::memory_order_relaxed);
+    mirror.displayPosition.store(position, std::memory_order_relaxed);
+    if (newLook && mirror.editor != nullptr) mirror.editor->repaintLater();
+}
+
+// Panel messages only: a zoom the user chose in the editor's menu goes to
+// the plug-in.
+void tellZoomChoice(Lv2Ui& ui)
+{
+    const double zoom = ui.instance().scaleSources.user.load();
+    if (zoom == ui.zoomTold) return;
+    ui.zoomTold = zoom;
+    sendPanelSettings(ui, { std::nullopt, zoom });
 }
 
 // The mirror's host callback: the editor's calls become what an LV2 host
@@ -77,10 +123,16 @@ intptr_t VSTCALLBACK answerEditor(AEffect* effect, int32_t opcode, int32_t index
         if (ui.touch != nullptr && isParameterIndex(index))
             ui.touch->touch(ui.touch->handle, controlPortOf(index), opcode == audioMasterBeginEdit);
         return 1;
-    case audioMasterUpdateDisplay:
-        // The editor's only news that is not a parameter: a new appearance.
-        sendAppearanceMessage(ui, true);
+    case audioMasterUpdateDisplay: {
+        // The editor's only news that is not a parameter: a new look, which
+        // the instance keeps at once, running or not, where we can reach it.
+        const int32_t appearance = ui.instance().appearance.load();
+        if (ui.plugin != nullptr)
+            ui.plugin->instance().appearance.store(appearance);
+        else
+            sendPanelSettings(ui, { appearance, std::nullopt });
         return 1;
+    }
     case audioMasterSizeWindow:
         // A new scale: the editor asks for width x height and keeps its size
         // unless the host agrees.
@@ -140,7 +192,9 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     ui->map = map;
     mapLv2Uris(map, ui->uris);
     ui->eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
-    ui->atomUrid = map->map(map->handle, LV2_ATOM__URID);
+    // The host gives the instance of the plug-in this UI was made for, built
+    // from the same sources in the same bundle.
+    ui->plugin = static_cast<Lv2Plugin*>(const_cast<void*>(findFeatureData(features, LV2_INSTANCE_ACCESS_URI)));
 
     ui->mirror = createPluginInstance(answerEditor);
     if (ui->mirror == nullptr) {
@@ -151,6 +205,12 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     // The host's scale stands where a VST2 host's content scale would: over
     // the desktop's, under the user's choice.
     ui->instance().scaleSources.host = hostScaleFactor(features, map);
+    // With the instance at hand the panel opens as the instance has it: its
+    // zoom, its look and its meter, whether the host has run it or not.
+    if (ui->plugin != nullptr) {
+        ui->instance().scaleSources.user.store(ui->plugin->instance().scaleSources.user.load());
+        followPlugin(*ui);
+    }
     if (!openEditorServedByHost(ui->instance(), parent)) {
         destroyUi(ui);
         return nullptr;
@@ -160,8 +220,9 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         const EditorSize size = editorSizeAt(ui->instance().editor->scale);
         ui->resize->ui_resize(ui->resize->handle, size.width, size.height);
     }
-    // The appearance lives in the plug-in; ask for it.
-    sendAppearanceMessage(*ui, false);
+    // Without the instance, the look and the zoom come when the host next
+    // runs the plug-in.
+    if (ui->plugin == nullptr) askForPanelSettings(*ui);
     return ui;
 }
 
@@ -170,20 +231,19 @@ void cleanup(LV2UI_Handle handle)
     destroyUi(static_cast<Lv2Ui*>(handle));
 }
 
-void readAppearance(Lv2Ui& ui, uint32_t size, const void* buffer)
+// Panel messages only: the plug-in's news of its look and zoom.
+void readPanelNews(Lv2Ui& ui, uint32_t size, const void* buffer)
 {
     const auto* atom = static_cast<const LV2_Atom*>(buffer);
     if (size < sizeof(LV2_Atom_Object) || atom->type != ui.uris.atomObject || lv2_atom_total_size(atom) > size) return;
-    const auto* object = static_cast<const LV2_Atom_Object*>(buffer);
-    if (object->body.otype != ui.uris.patchSet) return;
-    const LV2_Atom* property = nullptr;
-    const LV2_Atom* value = nullptr;
-    lv2_atom_object_get(object, ui.uris.patchProperty, &property, ui.uris.patchValue, &value, 0);
-    if (property == nullptr || property->type != ui.atomUrid || property->size != sizeof(LV2_URID)) return;
-    if (reinterpret_cast<const LV2_Atom_URID*>(property)->body != ui.uris.appearance) return;
-    if (value == nullptr || value->type != ui.uris.atomInt || value->size != sizeof(int32_t)) return;
-    const int32_t appearance = reinterpret_cast<const LV2_Atom_Int*>(value)->body;
-    if (appearance >= 0 && appearance <= 2) ui.instance().appearance.store(appearance);
+    const PanelSettings settings = readPanelMessage(ui.uris, *static_cast<const LV2_Atom_Object*>(buffer));
+    PluginInstance& instance = ui.instance();
+    if (settings.appearance) instance.appearance.store(*settings.appearance);
+    if (settings.zoom) {
+        ui.zoomTold = *settings.zoom;
+        instance.scaleSources.user.store(*settings.zoom);
+        followEditorScale(instance);
+    }
 }
 
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
@@ -195,6 +255,9 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
         float value = 0.0f;
         std::memcpy(&value, buffer, sizeof value);
         if (port == kPortPosition) {
+            // With the instance at hand the meter reads it: a host that has
+            // not run the plug-in sends a position that means nothing.
+            if (ui.plugin != nullptr) return;
             instance.displayPosition.store(clampUnit(value), std::memory_order_relaxed);
         } else if (port >= kPortFirstControl && port < kPortPosition) {
             const auto parameter = static_cast<int32_t>(port - kPortFirstControl);
@@ -202,8 +265,8 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
         } else {
             return;
         }
-    } else if (format == ui.eventTransfer && port == kPortNotify) {
-        readAppearance(ui, size, buffer);
+    } else if (format == ui.eventTransfer && port == kPortNotify && ui.plugin == nullptr) {
+        readPanelNews(ui, size, buffer);
     } else {
         return;
     }
@@ -212,7 +275,12 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
 
 int idle(LV2UI_Handle handle)
 {
-    serveEditor(static_cast<Lv2Ui*>(handle)->instance());
+    Lv2Ui& ui = *static_cast<Lv2Ui*>(handle);
+    serveEditor(ui.instance());
+    if (ui.plugin != nullptr)
+        followPlugin(ui);
+    else
+        tellZoomChoice(ui);
     return 0;
 }
 

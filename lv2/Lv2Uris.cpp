@@ -1,7 +1,6 @@
 #include "lv2/Lv2Uris.h"
 
 #include <lv2/atom/atom.h>
-#include <lv2/patch/patch.h>
 
 #include "lv2/Lv2Ports.h"
 
@@ -9,12 +8,12 @@ void mapLv2Uris(LV2_URID_Map* map, Lv2Uris& uris)
 {
     auto urid = [map](const char* uri) { return map->map(map->handle, uri); };
     uris.atomInt = urid(LV2_ATOM__Int);
+    uris.atomDouble = urid(LV2_ATOM__Double);
     uris.atomObject = urid(LV2_ATOM__Object);
     uris.atomSequence = urid(LV2_ATOM__Sequence);
-    uris.patchGet = urid(LV2_PATCH__Get);
-    uris.patchSet = urid(LV2_PATCH__Set);
-    uris.patchProperty = urid(LV2_PATCH__property);
-    uris.patchValue = urid(LV2_PATCH__value);
+    uris.panel = urid(TAMAROK_LV2_PANEL_URI);
+    uris.panelRequest = urid(TAMAROK_LV2_PANEL_REQUEST_URI);
     uris.appearance = urid(TAMAROK_LV2_APPEARANCE_URI);
+    uris.zoom = urid(TAMAROK_LV2_ZOOM_URI);
     uris.program = urid(TAMAROK_LV2_PROGRAM_URI);
 }

@@ -5,13 +5,13 @@
 
 struct Lv2Uris {
     LV2_URID atomInt = 0;
+    LV2_URID atomDouble = 0;
     LV2_URID atomObject = 0;
     LV2_URID atomSequence = 0;
-    LV2_URID patchGet = 0;
-    LV2_URID patchSet = 0;
-    LV2_URID patchProperty = 0;
-    LV2_URID patchValue = 0;
+    LV2_URID panel = 0;
+    LV2_URID panelRequest = 0;
     LV2_URID appearance = 0;
+    LV2_URID zoom = 0;
     LV2_URID program = 0;
 };
 

@@ -1,5 +1,5 @@
 // The LV2 plug-in's audio-thread calls, connect_port and run, neither
-// allocate nor lock: not with controls moving, patch messages arriving, the
+// allocate nor lock: not with controls moving, panel messages arriving, the
 // notify port written, shared buffers or blocks of 0 to 4096 frames.
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ TEST(Lv2RealtimeSafety, ConnectAndRunNeitherAllocateNorLock)
                 lv2.control(static_cast<int32_t>(generator() % kParameterCount)) =
                     block % 50 == 0 ? std::numeric_limits<float>::quiet_NaN() : plain(generator);
             if (block % 7 == 0) lv2.sendAppearance(static_cast<int32_t>(generator() % 3));
-            if (block % 11 == 0) lv2.askForAppearance();
+            if (block % 11 == 0) lv2.askForPanel();
+            if (block % 13 == 0) lv2.sendZoom(block % 2 == 0 ? 1.5 : 0.0);
             lv2.prepareAtomPorts();
             watchThisThread(true);
             if (block % 2 == 0)

@@ -1,12 +1,13 @@
 // What the LV2 plug-in keeps beyond its ports, the appearance and the
 // program, saved and restored through liblilv as hosts do, set by the UI's
-// patch messages, and checked when it comes back.
+// panel messages, and checked when it comes back.
 
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 #include <lv2/patch/patch.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "plugin/Programs.h"
@@ -210,68 +211,105 @@ TEST_F(Lv2State, RestoreTakesAllOrNothing)
     }
 }
 
-// The UI's patch messages on the control port, and what the plug-in tells
-// it on the notify port. Only a patch:Set of the appearance to one of its
-// three values changes anything.
-TEST_F(Lv2State, PatchMessagesSetAndReportTheAppearance)
+// The UI's panel messages on the control port, and what the plug-in tells
+// it on the notify port. Only a Panel with a look of 0 to 2 or a zoom of 0
+// (follow the display) or 1 to 3 changes anything; the look is saved, the
+// zoom only kept, so the saved state keeps its two keys.
+TEST_F(Lv2State, PanelMessagesSetAndReportTheLookAndTheZoom)
 {
     Lv2Host& host = lv2Host();
-    const LV2_URID set = host.urid(LV2_PATCH__Set);
-    const LV2_URID get = host.urid(LV2_PATCH__Get);
+    const LV2_URID panel = host.urid(kPanelUri);
+    const LV2_URID request = host.urid(kPanelRequestUri);
     const LV2_URID appearance = host.urid(kAppearanceUri);
+    const LV2_URID zoom = host.urid(kZoomUri);
     const LV2_URID atomInt = host.urid(LV2_ATOM__Int);
+    const LV2_URID atomDouble = host.urid(LV2_ATOM__Double);
     const LV2_Atom_Int two = { { 4, atomInt }, 2 };
     const LV2_Atom_Int three = { { 4, atomInt }, 3 };
     const LV2_Atom_Int minusOne = { { 4, atomInt }, -1 };
     const LV2_Atom_Float floatTwo = { { 4, host.urid(LV2_ATOM__Float) }, 2.0f };
     const LV2_Atom_Long longTwo = { { 8, host.urid(LV2_ATOM__Long) }, 2 };
+    const LV2_Atom_Double zoom150 = { { 8, atomDouble }, 1.5 };
+    const LV2_Atom_Double zoom300 = { { 8, atomDouble }, 3.0 };
+    const LV2_Atom_Double follow = { { 8, atomDouble }, 0.0 };
+    const LV2_Atom_Double zoomHalf = { { 8, atomDouble }, 0.5 };
+    const LV2_Atom_Double zoom4 = { { 8, atomDouble }, 4.0 };
+    const LV2_Atom_Double zoomNan = { { 8, atomDouble }, std::numeric_limits<double>::quiet_NaN() };
+    const LV2_Atom_Float floatZoom = { { 4, host.urid(LV2_ATOM__Float) }, 1.5f };
+    const LV2_Atom_URID lookProperty = { { 4, host.urid(LV2_ATOM__URID) }, appearance };
     struct Message {
         LV2_URID otype;
-        LV2_URID property;
-        const LV2_Atom* value;
+        std::vector<Lv2Instance::Property> properties;
     };
+    const Message askForPanel = { request, {} };
     constexpr uint32_t kRoom = Lv2Instance::kAtomBufferBytes;
     struct Case {
         const char* name;
         std::vector<Message> messages;
         uint32_t notifyCapacity;
         int32_t appearanceAfter;
-        std::vector<int32_t> heard;
+        double zoomAfter;
+        bool answered;  // a Panel with both settings comes back in the same run
     };
     const Case cases[] = {
-        { "Set 2", { { set, appearance, &two.atom } }, kRoom, 2, {} },
-        { "Get", { { get, 0, nullptr } }, kRoom, 0, { 0 } },
-        { "Set 2, then Get", { { set, appearance, &two.atom }, { get, 0, nullptr } }, kRoom, 2, { 2 } },
-        { "Set 3", { { set, appearance, &three.atom } }, kRoom, 0, {} },
-        { "Set -1", { { set, appearance, &minusOne.atom } }, kRoom, 0, {} },
-        { "Set 2 as a float", { { set, appearance, &floatTwo.atom } }, kRoom, 0, {} },
-        { "Set 2 as a long", { { set, appearance, &longTwo.atom } }, kRoom, 0, {} },
-        { "Set 2 without a property", { { set, 0, &two.atom } }, kRoom, 0, {} },
-        { "Set of the program", { { set, host.urid(kProgramUri), &two.atom } }, kRoom, 0, {} },
-        { "Set without a value", { { set, appearance, nullptr } }, kRoom, 0, {} },
+        { "look 2", { { panel, { { appearance, &two.atom } } } }, kRoom, 2, 0.0, false },
+        { "zoom 1.5", { { panel, { { zoom, &zoom150.atom } } } }, kRoom, 0, 1.5, false },
+        { "look and zoom in one", { { panel, { { appearance, &two.atom }, { zoom, &zoom300.atom } } } }, kRoom, 2, 3.0, false },
+        { "zoom 1.5, then follow the display", { { panel, { { zoom, &zoom150.atom } } }, { panel, { { zoom, &follow.atom } } } },
+          kRoom, 0, 0.0, false },
+        { "request", { askForPanel }, kRoom, 0, 0.0, true },
+        { "look 2 and zoom 1.5, then a request",
+          { { panel, { { appearance, &two.atom } } }, { panel, { { zoom, &zoom150.atom } } }, askForPanel },
+          kRoom, 2, 1.5, true },
+        // A bad value is passed over; a good one beside it is taken.
+        { "look 3", { { panel, { { appearance, &three.atom } } } }, kRoom, 0, 0.0, false },
+        { "look -1", { { panel, { { appearance, &minusOne.atom } } } }, kRoom, 0, 0.0, false },
+        { "look 2 as a float", { { panel, { { appearance, &floatTwo.atom } } } }, kRoom, 0, 0.0, false },
+        { "look 2 as a long", { { panel, { { appearance, &longTwo.atom } } } }, kRoom, 0, 0.0, false },
+        { "zoom 0.5", { { panel, { { zoom, &zoomHalf.atom } } } }, kRoom, 0, 0.0, false },
+        { "zoom 4", { { panel, { { zoom, &zoom4.atom } } } }, kRoom, 0, 0.0, false },
+        { "zoom NaN", { { panel, { { zoom, &zoomNan.atom } } } }, kRoom, 0, 0.0, false },
+        { "zoom 1.5 as a float", { { panel, { { zoom, &floatZoom.atom } } } }, kRoom, 0, 0.0, false },
+        { "look 3 beside zoom 1.5", { { panel, { { appearance, &three.atom }, { zoom, &zoom150.atom } } } }, kRoom, 0, 1.5, false },
+        { "an empty Panel", { { panel, {} } }, kRoom, 0, 0.0, false },
+        { "the look under another type", { { host.urid(kProgramUri), { { appearance, &two.atom } } } }, kRoom, 0, 0.0, false },
+        // The patch message the UI once sent: hosts read those, so it is no longer spoken.
+        { "patch:Set of the look",
+          { { host.urid(LV2_PATCH__Set),
+              { { host.urid(LV2_PATCH__property), &lookProperty.atom }, { host.urid(LV2_PATCH__value), &two.atom } } } },
+          kRoom, 0, 0.0, false },
         // Room for an empty sequence, not for the answer: it waits for the next run.
-        { "Get, with no room to answer", { { get, 0, nullptr } }, 40, 0, {} },
+        { "request, with no room to answer", { askForPanel }, 40, 0, 0.0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Lv2Instance lv2(44100.0);
         ASSERT_NE(lv2.instance, nullptr);
         lv2.activate();
-        runBlock(lv2);  // a new instance tells its UI the appearance at once
+        runBlock(lv2);  // a new instance tells its UI the look and the zoom at once
         ASSERT_EQ(lv2.appearancesHeard, std::vector<int32_t>{ 0 });
+        ASSERT_EQ(lv2.zoomsHeard, std::vector<double>{ 0.0 });
         lv2.appearancesHeard.clear();
+        lv2.zoomsHeard.clear();
 
-        for (const Message& m : c.messages) lv2.queuePatch(m.otype, m.property, m.value);
+        for (const Message& m : c.messages) lv2.queueObject(m.otype, m.properties);
         lv2.notifyCapacity = c.notifyCapacity;
         runBlock(lv2);
-        EXPECT_EQ(appearanceOf(lv2), c.appearanceAfter);
-        EXPECT_EQ(lv2.appearancesHeard, c.heard);
+        EXPECT_EQ(lv2.appearancesHeard, c.answered ? std::vector<int32_t>{ c.appearanceAfter } : std::vector<int32_t>{});
+        EXPECT_EQ(lv2.zoomsHeard, c.answered ? std::vector<double>{ c.zoomAfter } : std::vector<double>{});
+        const SavedValues saved = lv2.saveDirectly();
+        EXPECT_EQ(savedInt(saved, kAppearanceUri), c.appearanceAfter);
+        EXPECT_EQ(saved.size(), 2u) << "the saved state holds more than the look and the program";
 
-        if (c.notifyCapacity < kRoom) {
-            lv2.notifyCapacity = kRoom;
-            runBlock(lv2);
-            EXPECT_EQ(lv2.appearancesHeard, std::vector<int32_t>{ c.appearanceAfter }) << "the answer did not follow";
-        }
+        // Asked again (or, without room before, simply given room), the
+        // plug-in tells what it holds now.
+        lv2.appearancesHeard.clear();
+        lv2.zoomsHeard.clear();
+        lv2.notifyCapacity = kRoom;
+        if (c.notifyCapacity == kRoom) lv2.askForPanel();
+        runBlock(lv2);
+        EXPECT_EQ(lv2.appearancesHeard, std::vector<int32_t>{ c.appearanceAfter }) << "the answer did not follow";
+        EXPECT_EQ(lv2.zoomsHeard, std::vector<double>{ c.zoomAfter });
     }
 }
 

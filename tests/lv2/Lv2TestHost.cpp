@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
-#include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
 
 #include <cmath>
@@ -81,8 +80,8 @@ Lv2Host& lv2Host()
 namespace {
 
 struct Messages {
-    LV2_URID atomChunk, atomSequence, atomObject, atomInt, atomUrid, atomFloat;
-    LV2_URID patchSet, patchGet, patchProperty, patchValue, appearance;
+    LV2_URID atomChunk, atomSequence, atomObject, atomInt, atomDouble, atomFloat;
+    LV2_URID panel, panelRequest, appearance, zoom;
 };
 
 const Messages& messages()
@@ -91,9 +90,9 @@ const Messages& messages()
         Lv2Host& host = lv2Host();
         return Messages{
             host.urid(LV2_ATOM__Chunk),  host.urid(LV2_ATOM__Sequence), host.urid(LV2_ATOM__Object),
-            host.urid(LV2_ATOM__Int),    host.urid(LV2_ATOM__URID),     host.urid(LV2_ATOM__Float),
-            host.urid(LV2_PATCH__Set),   host.urid(LV2_PATCH__Get),     host.urid(LV2_PATCH__property),
-            host.urid(LV2_PATCH__value), host.urid(kAppearanceUri),
+            host.urid(LV2_ATOM__Int),    host.urid(LV2_ATOM__Double),   host.urid(LV2_ATOM__Float),
+            host.urid(kPanelUri),        host.urid(kPanelRequestUri),   host.urid(kAppearanceUri),
+            host.urid(kZoomUri),
         };
     }();
     return m;
@@ -222,14 +221,14 @@ void Lv2Instance::readAtomPorts()
     {
         if (event->body.type != m.atomObject) continue;
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get(object, m.patchProperty, &property, m.patchValue, &value, 0);
-        if (object->body.otype != m.patchSet || property == nullptr || property->type != m.atomUrid ||
-            reinterpret_cast<const LV2_Atom_URID*>(property)->body != m.appearance)
-            continue;
-        ASSERT_TRUE(value != nullptr && value->type == m.atomInt) << "the appearance is not sent as an atom:Int";
-        appearancesHeard.push_back(reinterpret_cast<const LV2_Atom_Int*>(value)->body);
+        ASSERT_EQ(object->body.otype, m.panel) << "the plug-in sends an object of another type";
+        const LV2_Atom* appearance = nullptr;
+        const LV2_Atom* zoom = nullptr;
+        lv2_atom_object_get(object, m.appearance, &appearance, m.zoom, &zoom, 0);
+        ASSERT_TRUE(appearance != nullptr && appearance->type == m.atomInt) << "the look is not sent as an atom:Int";
+        ASSERT_TRUE(zoom != nullptr && zoom->type == m.atomDouble) << "the zoom is not sent as an atom:Double";
+        appearancesHeard.push_back(reinterpret_cast<const LV2_Atom_Int*>(appearance)->body);
+        zoomsHeard.push_back(reinterpret_cast<const LV2_Atom_Double*>(zoom)->body);
     }
 }
 
@@ -244,23 +243,18 @@ void Lv2Instance::queueAtom(const LV2_Atom* atom)
     ASSERT_NE(lv2_atom_sequence_append_event(sequence, kAtomBufferBytes - sizeof(LV2_Atom), e), nullptr);
 }
 
-void Lv2Instance::queuePatch(LV2_URID otype, LV2_URID property, const LV2_Atom* value)
+void Lv2Instance::queueObject(LV2_URID otype, const std::vector<Property>& properties)
 {
     Lv2Host& host = lv2Host();
-    const Messages& m = messages();
     alignas(LV2_Atom_Event) uint8_t buffer[256];
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, &host.map);
     lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
     LV2_Atom_Forge_Frame frame;
     const LV2_Atom_Forge_Ref ref = lv2_atom_forge_object(&forge, &frame, 0, otype);
-    if (property != 0) {
-        lv2_atom_forge_key(&forge, m.patchProperty);
-        lv2_atom_forge_urid(&forge, property);
-    }
-    if (value != nullptr) {
-        lv2_atom_forge_key(&forge, m.patchValue);
-        lv2_atom_forge_write(&forge, value, lv2_atom_total_size(value));
+    for (const Property& property : properties) {
+        lv2_atom_forge_key(&forge, property.key);
+        lv2_atom_forge_write(&forge, property.value, lv2_atom_total_size(property.value));
     }
     lv2_atom_forge_pop(&forge, &frame);
     queueAtom(lv2_atom_forge_deref(&forge, ref));
@@ -269,12 +263,18 @@ void Lv2Instance::queuePatch(LV2_URID otype, LV2_URID property, const LV2_Atom* 
 void Lv2Instance::sendAppearance(int32_t appearance)
 {
     const LV2_Atom_Int value = { { sizeof(int32_t), messages().atomInt }, appearance };
-    queuePatch(messages().patchSet, messages().appearance, &value.atom);
+    queueObject(messages().panel, { { messages().appearance, &value.atom } });
 }
 
-void Lv2Instance::askForAppearance()
+void Lv2Instance::sendZoom(double zoom)
 {
-    queuePatch(messages().patchGet, 0, nullptr);
+    const LV2_Atom_Double value = { { sizeof(double), messages().atomDouble }, zoom };
+    queueObject(messages().panel, { { messages().zoom, &value.atom } });
+}
+
+void Lv2Instance::askForPanel()
+{
+    queueObject(messages().panelRequest, {});
 }
 
 const LV2_State_Interface* Lv2Instance::stateInterface() const

@@ -21,6 +21,10 @@
 inline constexpr char kPluginUri[] = "urn:tamarok84:filter";
 inline constexpr char kAppearanceUri[] = "urn:tamarok84:filter#appearance";
 inline constexpr char kProgramUri[] = "urn:tamarok84:filter#program";
+// The panel's messages between the UI and the plug-in, and the zoom's key.
+inline constexpr char kPanelUri[] = "urn:tamarok84:filter#Panel";
+inline constexpr char kPanelRequestUri[] = "urn:tamarok84:filter#PanelRequest";
+inline constexpr char kZoomUri[] = "urn:tamarok84:filter#zoom";
 
 // The control ports' symbols, in the order of the VST2 plug-in's parameters.
 inline constexpr const char* kControlSymbols[] = {
@@ -82,7 +86,9 @@ struct Lv2Instance {
     alignas(LV2_Atom_Event) uint8_t notifyBuffer[kAtomBufferBytes] = {};
     uint32_t notifyCapacity = kAtomBufferBytes;  // what the host tells the plug-in it may write
     bool notifyConnected = true;
-    std::vector<int32_t> appearancesHeard;        // patch:Set of the appearance on the notify port
+    // What Panel messages on the notify port carried, each in the order heard.
+    std::vector<int32_t> appearancesHeard;
+    std::vector<double> zoomsHeard;
 
     explicit Lv2Instance(double sampleRate);
     Lv2Instance(const Lv2Instance&) = delete;
@@ -103,12 +109,16 @@ struct Lv2Instance {
     void prepareAtomPorts();
     void connectAudio(const float* inLeft, const float* inRight, float* outLeft, float* outRight);
     void readAtomPorts();
-    void sendAppearance(int32_t appearance);  // patch:Set, queued for the next run
-    void askForAppearance();                  // patch:Get
+    void sendAppearance(int32_t appearance);  // a Panel with the look, queued for the next run
+    void sendZoom(double zoom);               // a Panel with the zoom
+    void askForPanel();                       // a PanelRequest
     void queueAtom(const LV2_Atom* atom);     // any message, in its own event
-    // A patch message of the given type, with a property and a value where
-    // they are not 0 and null.
-    void queuePatch(LV2_URID otype, LV2_URID property, const LV2_Atom* value);
+    // An object of the given type with the given keys and values.
+    struct Property {
+        LV2_URID key;
+        const LV2_Atom* value;
+    };
+    void queueObject(LV2_URID otype, const std::vector<Property>& properties);
 
     const LV2_State_Interface* stateInterface() const;
     // The state interface's save, with a store function of the host's own.

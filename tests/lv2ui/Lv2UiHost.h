@@ -1,15 +1,16 @@
 #pragma once
 // A small LV2 host for the UI's tests: it loads tamarok84_ui.so from the
 // bundle, hands it a window of its own as parent, a URID map, the touch and
-// resize features, and records every port write and touch. The UI does its
-// work in the host's calls, so the test calls idle itself, as a host's UI
-// thread would.
+// resize features and, where a test asks, the plug-in's instance, and
+// records every port write and touch. The UI does its work in the host's
+// calls, so the test calls idle itself, as a host's UI thread would.
 
 #include "tests/editor/EditorHarnessX11.h"
 
 #include <dlfcn.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/ui/ui.h>
@@ -61,6 +62,15 @@ struct UriTable {
     }
 };
 
+// One map for the whole program, as a host has: the UI and the plug-in
+// beside it must agree on every URID.
+inline LV2_URID_Map& hostUridMap()
+{
+    static UriTable table;
+    static LV2_URID_Map map{ &table, UriTable::map };
+    return map;
+}
+
 struct UiLibrary {
     void* handle = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;
@@ -92,13 +102,13 @@ struct Offer {
     bool touch = true;
     bool resize = true;
     float scaleFactor = 0.0f;  // the host's ui:scaleFactor option; 0: none given
+    void* instance = nullptr;  // the plug-in's instance (instance access); null: not given
 };
 
 struct UiSession {
     // Room for the panel at 200%.
     HostWindow host{ 10, 10, 1900, 1200 };
-    UriTable uris;
-    LV2_URID_Map map{ &uris, UriTable::map };
+    LV2_URID_Map& map = hostUridMap();
     LV2UI_Touch touchFeature{ this, recordTouch };
     LV2UI_Resize resizeFeature{ this, recordResize };
     std::vector<UiEvent> events;
@@ -120,6 +130,7 @@ struct UiSession {
         const LV2_Feature touch{ LV2_UI__touch, &touchFeature };
         const LV2_Feature resize{ LV2_UI__resize, &resizeFeature };
         const LV2_Feature idle{ LV2_UI__idleInterface, nullptr };
+        const LV2_Feature instanceAccess{ LV2_INSTANCE_ACCESS_URI, offer.instance };
         const float scaleFactor = offer.scaleFactor;
         const LV2_Options_Option options[] = {
             { LV2_OPTIONS_INSTANCE, 0, urid(LV2_UI__scaleFactor), sizeof(float), urid(LV2_ATOM__Float), &scaleFactor },
@@ -132,6 +143,7 @@ struct UiSession {
         if (offer.touch) features.push_back(&touch);
         if (offer.resize) features.push_back(&resize);
         if (offer.scaleFactor > 0.0f) features.push_back(&optionsFeature);
+        if (offer.instance != nullptr) features.push_back(&instanceAccess);
         features.push_back(nullptr);
         ui = descriptor->instantiate(descriptor, pluginUri, TAMAROK_LV2_BUNDLE_DIR "/", recordWrite, this, &widget,
                                      features.data());

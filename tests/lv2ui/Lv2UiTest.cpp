@@ -1,8 +1,10 @@
 // The LV2 UI through its real entry point, in a window of the test's own,
 // worked with XTest: what each kind of press writes to which port and how
 // it is told as a touch, the appearance going out to the plug-in and coming
-// back from it, the meter following the position port, and hosts that offer
-// too little.
+// back from it, the meter following the position port, hosts that offer
+// too little, and the look, zoom and meter kept on the plug-in's instance,
+// reached directly where the host gives the instance and through messages
+// where it does not.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +12,13 @@
 
 #include "editor/ScaleMenu.h"
 #include "plugin/Programs.h"
+#include "tests/lv2ui/Lv2PluginBesideUi.h"
 #include "tests/lv2ui/Lv2UiHost.h"
 
 namespace {
 
-// The appearance a patch message on the control port carries; -1 for a
-// patch:Get, -2 for anything else.
+// The look a panel message on the control port carries; -1 for a request,
+// -2 for anything else.
 int32_t appearanceIn(UiSession& session, const UiEvent& event)
 {
     if (event.kind != UiEvent::write || event.port != kPortControl ||
@@ -23,31 +26,55 @@ int32_t appearanceIn(UiSession& session, const UiEvent& event)
         return -2;
     const auto* object = reinterpret_cast<const LV2_Atom_Object*>(event.bytes.data());
     if (object->atom.type != session.urid(LV2_ATOM__Object)) return -2;
-    if (object->body.otype == session.urid(LV2_PATCH__Get)) return -1;
-    if (object->body.otype != session.urid(LV2_PATCH__Set)) return -2;
-    const LV2_Atom* property = nullptr;
+    if (object->body.otype == session.urid(TAMAROK_LV2_PANEL_REQUEST_URI)) return -1;
+    if (object->body.otype != session.urid(TAMAROK_LV2_PANEL_URI)) return -2;
     const LV2_Atom* value = nullptr;
-    lv2_atom_object_get(object, session.urid(LV2_PATCH__property), &property, session.urid(LV2_PATCH__value), &value, 0);
-    if (property == nullptr || value == nullptr || value->type != session.urid(LV2_ATOM__Int)) return -2;
-    if (reinterpret_cast<const LV2_Atom_URID*>(property)->body != session.urid(TAMAROK_LV2_APPEARANCE_URI)) return -2;
+    lv2_atom_object_get(object, session.urid(TAMAROK_LV2_APPEARANCE_URI), &value, 0);
+    if (value == nullptr || value->type != session.urid(LV2_ATOM__Int)) return -2;
     return reinterpret_cast<const LV2_Atom_Int*>(value)->body;
 }
 
-// The plug-in's news of its appearance, as it sends it on its notify port.
-std::vector<uint8_t> appearanceNews(UiSession& session, int32_t appearance)
+// The plug-in's news of its look and zoom, as it sends them on its notify
+// port.
+std::vector<uint8_t> panelNews(UiSession& session, int32_t appearance, double zoom = 0.0)
 {
     std::vector<uint8_t> buffer(128);
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, &session.map);
     lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
     LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_object(&forge, &frame, 0, session.urid(LV2_PATCH__Set));
-    lv2_atom_forge_key(&forge, session.urid(LV2_PATCH__property));
-    lv2_atom_forge_urid(&forge, session.urid(TAMAROK_LV2_APPEARANCE_URI));
-    lv2_atom_forge_key(&forge, session.urid(LV2_PATCH__value));
+    lv2_atom_forge_object(&forge, &frame, 0, session.urid(TAMAROK_LV2_PANEL_URI));
+    lv2_atom_forge_key(&forge, session.urid(TAMAROK_LV2_APPEARANCE_URI));
     lv2_atom_forge_int(&forge, appearance);
+    lv2_atom_forge_key(&forge, session.urid(TAMAROK_LV2_ZOOM_URI));
+    lv2_atom_forge_double(&forge, zoom);
     lv2_atom_forge_pop(&forge, &frame);
     return buffer;
+}
+
+// Opens the right-click menu at (x, y) of a panel drawn at `scale` and
+// picks an item.
+void chooseFromScaleMenu(UiSession& session, int x, int y, int32_t item, double scale)
+{
+    session.click(x, y, Button3);
+    session.serve(100);
+    Window menu = 0;
+    for (Window child : childrenOf(DefaultRootWindow(testDisplay()))) {
+        XWindowAttributes attributes{};
+        if (child != session.host.window && XGetWindowAttributes(testDisplay(), child, &attributes) != 0 &&
+            attributes.override_redirect && attributes.map_state == IsViewable && attributes.width < 600)
+            menu = child;
+    }
+    ASSERT_NE(menu, 0u) << "no menu";
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(testDisplay(), menu, DefaultRootWindow(testDisplay()), static_cast<int>(30 * scale),
+                          scaleMenuItemTop(item, scale) + static_cast<int>(kScaleMenuItemHeight * scale / 2), &rootX,
+                          &rootY, &child);
+    XTestFakeMotionEvent(testDisplay(), DefaultScreen(testDisplay()), rootX, rootY, CurrentTime);
+    session.button(true);
+    session.button(false);
+    session.serve(100);
 }
 
 // One edit of one parameter as the host hears it: touched, written, let go.
@@ -177,13 +204,13 @@ TEST(Lv2Ui, AppearanceGoesToThePluginAndComesBackFromIt)
     EXPECT_GT(changedPixels(original, silver, 300, 180, 520, 260), 1000);
 
     // What the plug-in says wins: a restored project in VINTAGE.
-    const std::vector<uint8_t> vintage = appearanceNews(session, 1);
+    const std::vector<uint8_t> vintage = panelNews(session, 1);
     session.atomEvent(kPortNotify, reinterpret_cast<const LV2_Atom*>(vintage.data()));
     const Picture shown = session.picture();
     EXPECT_GT(changedPixels(silver, shown, 300, 180, 520, 260), 1000);
     EXPECT_GT(changedPixels(original, shown, 300, 180, 520, 260), 1000);
     // Told back to ORIGINAL, the panel is the one it opened with.
-    const std::vector<uint8_t> back = appearanceNews(session, 0);
+    const std::vector<uint8_t> back = panelNews(session, 0);
     session.atomEvent(kPortNotify, reinterpret_cast<const LV2_Atom*>(back.data()));
     EXPECT_EQ(changedPixels(original, session.picture(), 0, 0, 899, 559), 0);
     EXPECT_TRUE(session.takeEvents().empty());  // news from the plug-in is not sent back to it
@@ -242,24 +269,7 @@ TEST(Lv2Ui, OpensAtTheHostsScaleAndAsksToResizeForAnother)
 
     // The right-click menu's "150%": the host is asked, agrees, and the
     // window follows.
-    session.click(900, 500, Button3);
-    session.serve(100);
-    Window menu = 0;
-    for (Window child : childrenOf(DefaultRootWindow(testDisplay()))) {
-        XWindowAttributes attributes{};
-        if (child != session.host.window && XGetWindowAttributes(testDisplay(), child, &attributes) != 0 &&
-            attributes.override_redirect && attributes.map_state == IsViewable && attributes.width < 600)
-            menu = child;
-    }
-    ASSERT_NE(menu, 0u) << "no menu";
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(testDisplay(), menu, DefaultRootWindow(testDisplay()), 60,
-                          scaleMenuItemTop(2, 2.0) + kScaleMenuItemHeight, &x, &y, &child);
-    XTestFakeMotionEvent(testDisplay(), DefaultScreen(testDisplay()), x, y, CurrentTime);
-    session.button(true);
-    session.button(false);
-    session.serve(100);
+    chooseFromScaleMenu(session, 900, 500, 2, 2.0);
     EXPECT_EQ(session.resizedWidth, 1350);
     EXPECT_EQ(session.resizedHeight, 840);
     EXPECT_EQ(session.editorWidth(), 1350);
@@ -271,4 +281,119 @@ TEST(Lv2Ui, OpensAtTheHostsScaleAndAsksToResizeForAnother)
     session.click(5, 5);  // outside the menu: closed, nothing chosen
     session.serve(100);
     EXPECT_EQ(session.editorWidth(), 1350);
+}
+
+// A reopened project before anything plays: the host restored the look and
+// the controls but has not run the plug-in, or ran it and moved Centre
+// since, and tells the UI a position that means nothing. With the instance
+// at hand the panel opens in the restored look at once, its meter at
+// Centre's place or where the instance last had the filter: the very panel
+// a host without instance access shows once the plug-in has told it all.
+TEST(Lv2Ui, OpensOnTheInstanceWithItsLookAndItsMeter)
+{
+    constexpr float kCentreAtThreeQuartersHz = 2529.822f;  // 80 Hz * 100^0.75
+    constexpr float kCentreAtOneQuarterHz = 252.9822f;     // 80 Hz * 100^0.25
+    struct Case {
+        const char* name;
+        bool ran;               // run in manual mode at a quarter of the scale, before Centre moved
+        float meterPosition;    // where the meter must stand
+    };
+    const Case cases[] = {
+        { "not run", false, 0.75f },
+        { "run, then Centre moved while stopped", true, 0.25f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginBesideUi plugin;
+        ASSERT_NE(plugin.handle, nullptr);
+        plugin.restoreAppearance(1);  // VINTAGE
+        plugin.controls[kMode] = 0.0f;
+        if (c.ran) {
+            plugin.controls[kCentre] = kCentreAtOneQuarterHz;
+            plugin.activate();
+            plugin.run(100);
+            ASSERT_NEAR(plugin.position, 0.25f, 1e-6f);
+        }
+        plugin.controls[kCentre] = kCentreAtThreeQuartersHz;
+
+        Picture shown;
+        {
+            UiSession session(Offer{ .instance = plugin.handle });
+            ASSERT_NE(session.ui, nullptr);
+            plugin.tellPorts(session, 0.0f);
+            shown = session.picture();
+            EXPECT_TRUE(session.takeEvents().empty()) << "the UI asked the plug-in for what it can read";
+        }
+        Picture told;
+        Picture original;
+        {
+            UiSession session;
+            ASSERT_NE(session.ui, nullptr);
+            plugin.tellPorts(session, c.meterPosition);
+            original = session.picture();
+            const std::vector<uint8_t> vintage = panelNews(session, 1);
+            session.atomEvent(kPortNotify, reinterpret_cast<const LV2_Atom*>(vintage.data()));
+            told = session.picture();
+        }
+        EXPECT_EQ(changedPixels(told, shown, 0, 0, 899, 559), 0);
+        EXPECT_GT(changedPixels(original, shown, 300, 180, 520, 260), 1000) << "the panel is not in the restored look";
+    }
+}
+
+// A look chosen while the host runs nothing is the instance's at once, so
+// the next saved state holds it; a look the host restores while the UI is
+// open shows there.
+TEST(Lv2Ui, ALookChosenWithoutARunIsInTheSavedState)
+{
+    PluginBesideUi plugin;
+    ASSERT_NE(plugin.handle, nullptr);
+    UiSession session(Offer{ .instance = plugin.handle });
+    ASSERT_NE(session.ui, nullptr);
+    const Picture original = session.picture();
+
+    session.click(800, 58);  // SILVER
+    EXPECT_EQ(plugin.savedAppearance(), 2);
+    const Picture silver = session.picture();
+    EXPECT_GT(changedPixels(original, silver, 300, 180, 520, 260), 1000);
+
+    plugin.restoreAppearance(0);
+    EXPECT_EQ(changedPixels(original, session.picture(), 0, 0, 899, 559), 0);
+    EXPECT_TRUE(session.takeEvents().empty()) << "the look went out as a message as well";
+}
+
+// The zoom chosen in the panel lasts as long as the instance: a UI closed
+// and opened again on it opens at that zoom, with the instance at hand or
+// through the plug-in's messages once the host runs it.
+TEST(Lv2Ui, TheZoomIsKeptAcrossAClosedAndReopenedUi)
+{
+    for (bool instanceAccess : { true, false }) {
+        SCOPED_TRACE(instanceAccess ? "instance access" : "messages");
+        PluginBesideUi plugin;
+        ASSERT_NE(plugin.handle, nullptr);
+        plugin.activate();
+        const Offer offer{ .instance = instanceAccess ? plugin.handle : nullptr };
+        // The host's round trip between UI and plug-in, where there is one.
+        auto exchange = [&](UiSession& session) {
+            if (instanceAccess) return;
+            plugin.takeMessagesFrom(session);
+            plugin.run();
+            plugin.giveNewsTo(session);
+            session.serve(100);
+        };
+        {
+            UiSession session(offer);
+            ASSERT_NE(session.ui, nullptr);
+            exchange(session);
+            ASSERT_EQ(session.editorWidth(), 900);
+            chooseFromScaleMenu(session, 700, 400, 2, 1.0);  // 150%
+            ASSERT_EQ(session.editorWidth(), 1350);
+            exchange(session);
+        }
+        UiSession reopened(offer);
+        ASSERT_NE(reopened.ui, nullptr);
+        exchange(reopened);
+        EXPECT_EQ(reopened.editorWidth(), 1350);
+        EXPECT_EQ(reopened.resizedWidth, 1350);
+        EXPECT_EQ(reopened.resizedHeight, 840);
+    }
 }
