@@ -18,8 +18,11 @@ bundles=$(realpath "$2")
 compare=$3
 work=$4
 rm -rf "$work"
-mkdir -p "$work"
-export LV2_PATH="$bundles"
+mkdir -p "$work/lv2"
+# lv2apply sees our bundle alone: whatever else the build puts beside it is
+# no LV2 bundle to scan.
+ln -s "$bundles/tamarok84.lv2" "$work/lv2/tamarok84.lv2"
+export LV2_PATH="$work/lv2"
 
 for tool in lv2apply sordi; do
     command -v "$tool" >/dev/null || { echo "FAIL $tool is missing (Debian packages lilv-utils, sordi)"; exit 1; }

@@ -11,8 +11,6 @@ set -uo pipefail
 
 readonly kPluginUri=urn:tamarok84:filter
 bundles=$(realpath "$1")
-bundle="$bundles/tamarok84.lv2"
-export LV2_PATH="$bundles:/usr/lib/lv2"
 
 failures=0
 fail() {
@@ -25,6 +23,12 @@ for tool in lv2_validate sord_validate lv2info; do
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/tamarok-lv2-metadata.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The tools see our bundle alone, in a folder of its own: whatever else the
+# build puts beside it is no LV2 bundle to scan.
+mkdir "$work/lv2"
+ln -s "$bundles/tamarok84.lv2" "$work/lv2/tamarok84.lv2"
+bundle="$work/lv2/tamarok84.lv2"
+export LV2_PATH="$work/lv2:/usr/lib/lv2"
 
 # 1. lv2_validate checks the files against every LV2 vocabulary installed.
 if lv2_validate "$bundle/manifest.ttl" "$bundle/tamarok84.ttl" "$bundle/presets.ttl" >"$work/validate.log" 2>&1 &&

@@ -9,7 +9,8 @@
 # it. The appearance has no control in a headless host, so the saved state is
 # edited to the silver panel, as a user would have picked it in the UI; after
 # the reload Ardour saves the plug-in's whole state as a user preset, which
-# must hold the preset's program and that appearance.
+# must hold the preset's program and that appearance. A warning or an error
+# in Ardour's log fails the test as a failed check does.
 # Everything Ardour and JACK write goes to one temporary folder, and the JACK
 # server is stopped by its process id however the script ends.
 #
@@ -71,7 +72,11 @@ export XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7/scripts" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$here"/ardour-scripts/*.lua "$XDG_CONFIG_HOME/ardour7/scripts/"
-export LV2_PATH="$bundles"
+# Ardour searches a folder that holds our bundle alone: whatever else the
+# build puts beside it is no LV2 bundle to scan.
+mkdir -p "$work/lv2"
+ln -s "$bundles/tamarok84.lv2" "$work/lv2/tamarok84.lv2"
+export LV2_PATH="$work/lv2"
 
 echo "Ardour: $(timeout 10 ardour7-lua --version 2>&1 | head -n 1)"
 
@@ -101,6 +106,12 @@ readonly kAttempts=6
 readonly kArdourJackBreakage='JACK HALTED|JackSocketClientChannel read fail|Could not read result|engine stopped: its JACK connection broke'
 readonly kServerJackBreakage='Unknown request|CheckSize error'
 
+# Ardour's log holds no warning and no error: each would be about the
+# plug-in or the session, but for the one line Ardour writes at every start
+# on a machine without the General MIDI synth its auditioner looks for.
+readonly kArdourLogProblem='^\[?(warning|error|critical)\]?:'
+readonly kArdourOwnWarning='^\[WARNING\]: No synth for midi-audition found\.$'
+
 # Runs one step of ardour-lv2.lua; its check lines go to the output.
 runArdourStep() {
     local step=$1 log="$work/$1.log" status attempt
@@ -116,7 +127,10 @@ runArdourStep() {
             continue
         fi
         grep -E '^(ok|FAIL|DONE|Error)' "$log"
-        if [ "$status" -ne 0 ] || grep -q '^FAIL' "$log" || ! grep -q '^DONE' "$log"; then
+        local problems
+        problems=$(grep -Ei "$kArdourLogProblem" "$log" | grep -Ev "$kArdourOwnWarning")
+        [ -n "$problems" ] && echo "FAIL Ardour's log during '$step' holds: $problems"
+        if [ "$status" -ne 0 ] || [ -n "$problems" ] || grep -q '^FAIL' "$log" || ! grep -q '^DONE' "$log"; then
             echo "--- ardour7-lua ($step) exited with $status; its whole output:"
             cat "$log"
             echo "--- the JACK server's output:"
