@@ -1,5 +1,5 @@
 // Writes the bundle's Turtle files from the plug-in's own tables at build
-// time: the port ranges, defaults and switch labels, and the factory
+// time: the port ranges, defaults and switch words, and the factory
 // presets, are the ones the VST2 plug-in uses and can never drift from them.
 //
 // usage: tamarok-lv2-turtle BUNDLE_DIR
@@ -11,6 +11,7 @@
 
 #include "lv2/Lv2Ports.h"
 #include "panel/PanelLayout.h"
+#include "plugin/ParameterText.h"
 #include "plugin/ProductVersion.h"
 #include "plugin/Programs.h"
 
@@ -42,18 +43,6 @@ inline constexpr PortUnit kPortUnits[] = {
     { nullptr, nullptr },
 };
 static_assert(std::size(kPortUnits) == kParameterCount);
-
-struct ScalePoint {
-    int32_t parameter;
-    int value;
-    const char* label;
-};
-
-inline constexpr ScalePoint kScalePoints[] = {
-    { kWaveform, 0, "Triangle" }, { kWaveform, 1, "Rising saw" }, { kWaveform, 2, "Falling saw" },
-    { kMode, 0, "Manual" },       { kMode, 1, "LFO" },
-    { kRange, 0, "x1" },          { kRange, 1, "x10" },
-};
 
 // The port value a host stores for a normalized value: a float, written
 // with the fewest digits that read back as the same float. Sums that
@@ -174,9 +163,8 @@ void writeControlPort(FILE* out, int32_t parameter)
     if (info.steps > 0 && !enabled) {
         std::fputs(" ;\n        lv2:portProperty lv2:integer , lv2:enumeration ;\n        lv2:scalePoint", out);
         const char* separator = " ";
-        for (const ScalePoint& point : kScalePoints) {
-            if (point.parameter != parameter) continue;
-            std::fprintf(out, "%s[ rdfs:label \"%s\" ; rdf:value %d ]", separator, point.label, point.value);
+        for (int32_t position = 0; position <= info.steps; ++position) {
+            std::fprintf(out, "%s[ rdfs:label \"%s\" ; rdf:value %d ]", separator, switchWord(parameter, position), position);
             separator = " , ";
         }
     }
