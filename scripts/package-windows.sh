@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Packs the Windows plug-in for users: the NSIS installer and a zip archive
-# with the same DLL, factory presets and read-me, both into OUT_DIR. Needs
+# with the same DLL, VST3 bundle, factory presets and read-me, both into
+# OUT_DIR. Needs
 # the Windows build (the DLL) and the native build (the host tool writes the
 # presets through the Linux plug-in: the same state, byte for byte).
 #
@@ -18,16 +19,18 @@ trap 'rm -rf "$work"' EXIT
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$ROOT/packaging/windows/ReadMe.txt" >"$work/ReadMe.txt"
 
 installer="$out/Tamarok84-$version-setup.exe"
-makensis -V2 -WX -NOCD -DVERSION="$version" -DDLL="$WINDOWS_BUILD/bin/Tamarok84.dll" -DPRESETS="$work/presets" \
+makensis -V2 -WX -NOCD -DVERSION="$version" -DDLL="$WINDOWS_BUILD/bin/Tamarok84.dll" \
+    -DVST3="$WINDOWS_BUILD/bundles/Tamarok84.vst3" -DPRESETS="$work/presets" \
     -DREADME="$work/ReadMe.txt" -DOUTFILE="$installer" "$ROOT/packaging/windows/Tamarok84.nsi"
 
-# The archive holds what the installer puts in the plug-in folder, in a
+# The archive holds what the installer puts in the plug-in folders, in a
 # folder of its own.
 archive="$out/Tamarok84-$version-windows-x64.zip"
 folder="$work/Tamarok84-$version"
 mkdir -p "$folder"
 cp "$WINDOWS_BUILD/bin/Tamarok84.dll" "$work/presets/"*.fxp "$work/presets/Tamarok84.fxb" "$folder/"
 cp "$work/ReadMe.txt" "$folder/Tamarok84 ReadMe.txt"
+cp -r "$WINDOWS_BUILD/bundles/Tamarok84.vst3" "$folder/"
 rm -f "$archive"
 (cd "$work" && zip -q -X -r "$archive" "Tamarok84-$version")
 

@@ -1,7 +1,8 @@
 ; The Windows installer: Tamarok84.dll with its factory presets and a read-me
-; into the VST2 folder the user picks, and an uninstaller that Add/Remove
-; Programs lists. scripts/package-windows.sh builds it:
-;   makensis -DVERSION=1.0.0 -DDLL=... -DPRESETS=DIR -DREADME=... -DOUTFILE=... Tamarok84.nsi
+; into the VST2 folder the user picks, the VST3 bundle into the one folder
+; every VST3 host scans, and an uninstaller that Add/Remove Programs lists.
+; scripts/package-windows.sh builds it:
+;   makensis -DVERSION=1.0.0 -DDLL=... -DVST3=BUNDLE -DPRESETS=DIR -DREADME=... -DOUTFILE=... Tamarok84.nsi
 ; Silent: Setup.exe /S [/D=FOLDER]; the uninstaller takes /S too.
 
 Unicode true
@@ -15,6 +16,8 @@ RequestExecutionLevel admin
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tamarok84"
 !define UNINSTALLER_FOLDER "$PROGRAMFILES64\Tamarok84"
 !define UNINSTALLER "Uninstall Tamarok84.exe"
+!define VST3_FOLDER "$COMMONFILES64\VST3"
+!define VST3_BUNDLE "${VST3_FOLDER}\Tamarok84.vst3"
 
 Name "Tamarok84 ${VERSION}"
 OutFile "${OUTFILE}"
@@ -30,7 +33,7 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "Copyright 2026 Tamarok84 DSP"
 
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup installs the Tamarok84 VST 2 plug-in, its factory presets and a read-me into this folder. Choose the folder your host scans for VST 2 plug-ins."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup installs the Tamarok84 VST 2 plug-in, its factory presets and a read-me into this folder. Choose the folder your host scans for VST 2 plug-ins. The VST 3 plug-in goes into Common Files\VST3, where every VST 3 host looks."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -47,6 +50,21 @@ VIAddVersionKey "LegalCopyright" "Copyright 2026 Tamarok84 DSP"
     Delete "${folder}\Fall.fxp"
     Delete "${folder}\Tamarok84.fxb"
     Delete "${folder}\Tamarok84 ReadMe.txt"
+!macroend
+
+; The VST3 bundle, and its folders up to the common VST3 folder, which goes
+; too when this install made it.
+!macro RemoveVst3Bundle
+    Delete "${VST3_BUNDLE}\Contents\x86_64-win\Tamarok84.vst3"
+    Delete "${VST3_BUNDLE}\Contents\Resources\moduleinfo.json"
+    RMDir "${VST3_BUNDLE}\Contents\x86_64-win"
+    RMDir "${VST3_BUNDLE}\Contents\Resources"
+    RMDir "${VST3_BUNDLE}\Contents"
+    RMDir "${VST3_BUNDLE}"
+    ReadRegStr $2 HKLM "${PRODUCT_KEY}" "CreatedVST3Folder"
+    ${If} $2 == "1"
+        RMDir "${VST3_FOLDER}"
+    ${EndIf}
 !macroend
 
 Section "Tamarok84"
@@ -79,6 +97,19 @@ Section "Tamarok84"
     File "/oname=Tamarok84.fxb" "${PRESETS}/Tamarok84.fxb"
     File "/oname=Tamarok84 ReadMe.txt" "${README}"
 
+    ; The VST3 bundle: always in the common VST3 folder.
+    ReadRegStr $2 HKLM "${PRODUCT_KEY}" "CreatedVST3Folder"
+    ${IfNot} ${FileExists} "${VST3_FOLDER}\*.*"
+        StrCpy $2 "1"
+    ${EndIf}
+    SetOutPath "${VST3_BUNDLE}\Contents\x86_64-win"
+    File "/oname=Tamarok84.vst3" "${VST3}/Contents/x86_64-win/Tamarok84.vst3"
+    SetOutPath "${VST3_BUNDLE}\Contents\Resources"
+    File "/oname=moduleinfo.json" "${VST3}/Contents/Resources/moduleinfo.json"
+    ${If} $2 == "1"
+        WriteRegStr HKLM "${PRODUCT_KEY}" "CreatedVST3Folder" "1"
+    ${EndIf}
+
     CreateDirectory "${UNINSTALLER_FOLDER}"
     WriteUninstaller "${UNINSTALLER_FOLDER}\${UNINSTALLER}"
 
@@ -107,6 +138,7 @@ Section "Uninstall"
             RMDir $0
         ${EndIf}
     ${EndIf}
+    !insertmacro RemoveVst3Bundle
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
