@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds everything, then plays a
 # generated sawtooth chord through the plug-in with the command-line host
-# (the DLL under Wine, the Linux .so natively and the LV2 bundle through
-# lv2apply), takes pictures of both editors and of the sound, and leaves the
+# (the DLL under Wine, the Linux .so natively, the VST3 bundle on both and
+# the LV2 bundle through lv2apply), takes pictures of both editors and of the sound, and leaves the
 # results in out/.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -86,6 +86,22 @@ a, b = read(sys.argv[1]), read(sys.argv[2])
 print("%.1e" % max(abs(x - y) for x, y in zip(a, b)) if len(a) == len(b) else "their length")' "$1" "$2"
 }
 
+echo "== The VST3 plug-in: the same renders through the bundle's module, on Linux and under Wine"
+VST3_LINUX="$NATIVE_BUILD/bundles/Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so"
+VST3_WINDOWS="$(winepath -w "$WINDOWS_BUILD/bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3")"
+mkdir -p "$OUT/vst3"
+for program in Sweep Pedal Fast Rise Fall; do
+    "$NATIVE_BUILD/bin/tamarok-vst3-render" "$VST3_LINUX" "vst3/$program.wav" --program "$program" --seconds 6
+    wine "$WINDOWS_BUILD/bin/tamarok-vst3-render.exe" "$VST3_WINDOWS" "vst3/$program-windows.wav" --program "$program" --seconds 6
+    for rendered in "vst3/$program.wav" "vst3/$program-windows.wav"; do
+        if cmp -s <(sox "$program.wav" -t f32 -) <(sox "$rendered" -t f32 -); then
+            echo "$rendered: the same samples as $program.wav, the DLL's"
+        else
+            echo "$rendered: differs from $program.wav, the DLL's"
+        fi
+    done
+done
+
 echo "== The LV2 plug-in: the same renders through lv2apply, with each preset's port values"
 BUNDLE="$NATIVE_BUILD/bundles/tamarok84.lv2"
 export LV2_PATH="$NATIVE_BUILD/bundles"
@@ -103,4 +119,4 @@ done
 
 echo
 echo "Everything is in $OUT:"
-ls -l "$OUT" "$OUT/linux" "$OUT/lv2"
+ls -l "$OUT" "$OUT/linux" "$OUT/vst3" "$OUT/lv2"
