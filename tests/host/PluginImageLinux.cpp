@@ -41,12 +41,18 @@ struct ImageBytes {
 
 PluginImage readPluginImage()
 {
+    // From the file alone: reading it loads nothing.
+    return readLibraryImage(pluginLibraryPath(), nullptr);
+}
+
+PluginImage readLibraryImage(const std::string& path, const void*)
+{
     PluginImage image;
-    std::ifstream file(pluginLibraryPath(), std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
     const ImageBytes elf{ { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() } };
     const auto* header = elf.at<Elf64_Ehdr>(0);
     if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64) {
-        ADD_FAILURE() << pluginLibraryPath() << " is not a 64-bit ELF file";
+        ADD_FAILURE() << path << " is not a 64-bit ELF file";
         return image;
     }
     EXPECT_EQ(header->e_type, ET_DYN) << "not a shared object";

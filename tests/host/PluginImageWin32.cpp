@@ -23,10 +23,19 @@ std::string lowerCase(std::string text)
 
 PluginImage readPluginImage()
 {
-    PluginImage image;
-    const auto* base = static_cast<const unsigned char*>(pluginLibrary());
-    if (!base) {
+    if (!pluginLibrary()) {
         ADD_FAILURE() << pluginLoadError();
+        return {};
+    }
+    return readLibraryImage(pluginLibraryPath(), pluginLibrary());
+}
+
+PluginImage readLibraryImage(const std::string& path, const void* loaded)
+{
+    PluginImage image;
+    const auto* base = static_cast<const unsigned char*>(loaded);
+    if (!base) {
+        ADD_FAILURE() << path << " is not loaded";
         return image;
     }
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
