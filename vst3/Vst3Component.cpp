@@ -5,33 +5,6 @@
 
 namespace {
 
-tresult VST3CALL queryInterface(void* self, const Vst3Uid& iid, void** obj)
-{
-    return queryPlugin(pluginOf(self), iid, obj);
-}
-
-uint32_t VST3CALL addRef(void* self)
-{
-    return addPluginReference(pluginOf(self));
-}
-
-uint32_t VST3CALL release(void* self)
-{
-    return releasePlugin(pluginOf(self));
-}
-
-// The instance exists from the factory on; initialize and terminate may
-// come in any number and order, from the component and the controller alike.
-tresult VST3CALL initialize(void*, FUnknown*)
-{
-    return kResultOk;
-}
-
-tresult VST3CALL terminate(void*)
-{
-    return kResultOk;
-}
-
 // One component is both: there is no separate controller class.
 tresult VST3CALL getControllerClassId(void*, Vst3Uid&)
 {
@@ -97,6 +70,18 @@ tresult VST3CALL getState(void* self, IBStream* state)
 }  // namespace
 
 const IComponentVtbl kComponentVtbl = {
-    queryInterface, addRef,     release,        initialize,  terminate, getControllerClassId, setIoMode,
-    getBusCount,    getBusInfo, getRoutingInfo, activateBus, setActive, setState,             getState,
+    pluginQueryInterface,
+    pluginAddRef,
+    pluginRelease,
+    pluginInitialize,
+    pluginTerminate,
+    getControllerClassId,
+    setIoMode,
+    getBusCount,
+    getBusInfo,
+    getRoutingInfo,
+    activateBus,
+    setActive,
+    setState,
+    getState,
 };

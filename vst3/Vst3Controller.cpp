@@ -16,31 +16,6 @@ namespace {
 
 constexpr size_t kTextBytes = 128;
 
-tresult VST3CALL queryInterface(void* self, const Vst3Uid& iid, void** obj)
-{
-    return queryPlugin(pluginOf(self), iid, obj);
-}
-
-uint32_t VST3CALL addRef(void* self)
-{
-    return addPluginReference(pluginOf(self));
-}
-
-uint32_t VST3CALL release(void* self)
-{
-    return releasePlugin(pluginOf(self));
-}
-
-tresult VST3CALL initialize(void*, FUnknown*)
-{
-    return kResultOk;
-}
-
-tresult VST3CALL terminate(void*)
-{
-    return kResultOk;
-}
-
 // The component and the controller are one, so the component's state is
 // already in place when the host hands it here too; reading it again keeps
 // both answers the same whichever the host calls.
@@ -204,11 +179,11 @@ IPlugView* VST3CALL createView(void* self, const char* name)
 }  // namespace
 
 const IEditControllerVtbl kEditControllerVtbl = {
-    queryInterface,
-    addRef,
-    release,
-    initialize,
-    terminate,
+    pluginQueryInterface,
+    pluginAddRef,
+    pluginRelease,
+    pluginInitialize,
+    pluginTerminate,
     setComponentState,
     setControllerState,
     getControllerState,

@@ -122,8 +122,16 @@ tresult VST3CALL setHostContext(void*, FUnknown*)
 }
 
 const IPluginFactory3Vtbl kFactoryVtbl = {
-    queryInterface, addRef,        release,             getFactoryInfo, countClasses,
-    getClassInfo,   createInstance, getClassInfo2,      getClassInfoUnicode, setHostContext,
+    queryInterface,
+    addRef,
+    release,
+    getFactoryInfo,
+    countClasses,
+    getClassInfo,
+    createInstance,
+    getClassInfo2,
+    getClassInfoUnicode,
+    setHostContext,
 };
 
 struct Factory {

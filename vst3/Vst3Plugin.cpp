@@ -125,3 +125,28 @@ void applyHostValue(Vst3Plugin& plugin, ParamID id, ParamValue value)
         selectFactoryProgram(instance, static_cast<int32_t>(std::lround(clampUnit(value) * (kProgramCount - 1))));
     }
 }
+
+tresult VST3CALL pluginQueryInterface(void* self, const Vst3Uid& iid, void** obj)
+{
+    return queryPlugin(pluginOf(self), iid, obj);
+}
+
+uint32_t VST3CALL pluginAddRef(void* self)
+{
+    return addPluginReference(pluginOf(self));
+}
+
+uint32_t VST3CALL pluginRelease(void* self)
+{
+    return releasePlugin(pluginOf(self));
+}
+
+tresult VST3CALL pluginInitialize(void*, FUnknown*)
+{
+    return kResultOk;
+}
+
+tresult VST3CALL pluginTerminate(void*)
+{
+    return kResultOk;
+}

@@ -83,6 +83,16 @@ uint32_t addPluginReference(Vst3Plugin& plugin);
 uint32_t releasePlugin(Vst3Plugin& plugin);
 tresult queryPlugin(Vst3Plugin& plugin, const Vst3Uid& iid, void** obj);
 
+// What every interface of the instance answers alike: the FUnknown trio,
+// and initialize and terminate of IComponent and IEditController. The
+// instance exists from the factory on; initialize and terminate may come in
+// any number and order.
+tresult VST3CALL pluginQueryInterface(void* self, const Vst3Uid& iid, void** obj);
+uint32_t VST3CALL pluginAddRef(void* self);
+uint32_t VST3CALL pluginRelease(void* self);
+tresult VST3CALL pluginInitialize(void* self, FUnknown* context);
+tresult VST3CALL pluginTerminate(void* self);
+
 // The interface tables, one file each.
 extern const IComponentVtbl kComponentVtbl;
 extern const IAudioProcessorVtbl kAudioProcessorVtbl;

@@ -139,21 +139,6 @@ void flagSilentOutput(ProcessData& data, const Channels& channels, bool doubles,
     output.silenceFlags = (uint64_t{ 1 } << std::clamp(output.numChannels, 0, 63)) - 1;
 }
 
-tresult VST3CALL queryInterface(void* self, const Vst3Uid& iid, void** obj)
-{
-    return queryPlugin(pluginOf(self), iid, obj);
-}
-
-uint32_t VST3CALL addRef(void* self)
-{
-    return addPluginReference(pluginOf(self));
-}
-
-uint32_t VST3CALL release(void* self)
-{
-    return releasePlugin(pluginOf(self));
-}
-
 bool isSupportedArrangement(SpeakerArrangement arrangement)
 {
     return arrangement == kArrangementStereo || arrangement == kArrangementMono;
@@ -251,10 +236,22 @@ uint32_t VST3CALL getProcessContextRequirements(void*)
 }  // namespace
 
 const IAudioProcessorVtbl kAudioProcessorVtbl = {
-    queryInterface,    addRef,          release,       setBusArrangements, getBusArrangement, canProcessSampleSize,
-    getLatencySamples, setupProcessing, setProcessing, process,            getTailSamples,
+    pluginQueryInterface,
+    pluginAddRef,
+    pluginRelease,
+    setBusArrangements,
+    getBusArrangement,
+    canProcessSampleSize,
+    getLatencySamples,
+    setupProcessing,
+    setProcessing,
+    process,
+    getTailSamples,
 };
 
 const IProcessContextRequirementsVtbl kContextRequirementsVtbl = {
-    queryInterface, addRef, release, getProcessContextRequirements,
+    pluginQueryInterface,
+    pluginAddRef,
+    pluginRelease,
+    getProcessContextRequirements,
 };

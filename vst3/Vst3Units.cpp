@@ -7,21 +7,6 @@
 
 namespace {
 
-tresult VST3CALL queryInterface(void* self, const Vst3Uid& iid, void** obj)
-{
-    return queryPlugin(pluginOf(self), iid, obj);
-}
-
-uint32_t VST3CALL addRef(void* self)
-{
-    return addPluginReference(pluginOf(self));
-}
-
-uint32_t VST3CALL release(void* self)
-{
-    return releasePlugin(pluginOf(self));
-}
-
 int32_t VST3CALL getUnitCount(void*)
 {
     return 1;
@@ -99,7 +84,19 @@ tresult VST3CALL setUnitProgramData(void*, int32_t, int32_t, IBStream*)
 }  // namespace
 
 const IUnitInfoVtbl kUnitInfoVtbl = {
-    queryInterface,      addRef,          release,    getUnitCount, getUnitInfo,  getProgramListCount,
-    getProgramListInfo,  getProgramName,  getProgramInfo, hasProgramPitchNames, getProgramPitchName,
-    getSelectedUnit,     selectUnit,      getUnitByBus, setUnitProgramData,
+    pluginQueryInterface,
+    pluginAddRef,
+    pluginRelease,
+    getUnitCount,
+    getUnitInfo,
+    getProgramListCount,
+    getProgramListInfo,
+    getProgramName,
+    getProgramInfo,
+    hasProgramPitchNames,
+    getProgramPitchName,
+    getSelectedUnit,
+    selectUnit,
+    getUnitByBus,
+    setUnitProgramData,
 };

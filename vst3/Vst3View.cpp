@@ -120,8 +120,20 @@ tresult VST3CALL checkSizeConstraint(void* self, ViewRect* rect)
 }
 
 const IPlugViewVtbl kPlugViewVtbl = {
-    queryInterface, addRef,  release, isPlatformTypeSupported, attached, removed,   onWheel,
-    onKey,          onKey,   getSize, onSize,                  onFocus,  setFrame,  canResize,
+    queryInterface,
+    addRef,
+    release,
+    isPlatformTypeSupported,
+    attached,
+    removed,
+    onWheel,
+    onKey,
+    onKey,
+    getSize,
+    onSize,
+    onFocus,
+    setFrame,
+    canResize,
     checkSizeConstraint,
 };
 
@@ -137,7 +149,10 @@ tresult VST3CALL setContentScaleFactor(void* self, float factor)
 }
 
 const IPlugViewContentScaleSupportVtbl kContentScaleVtbl = {
-    queryInterface, addRef, release, setContentScaleFactor,
+    queryInterface,
+    addRef,
+    release,
+    setContentScaleFactor,
 };
 
 }  // namespace

@@ -46,8 +46,18 @@ void VST3CALL onTimer(void* self)
     serve(viewOf(self));
 }
 
-const IEventHandlerVtbl kEventHandlerVtbl = { queryHandler, addHandlerReference, releaseHandler, onFDIsSet };
-const ITimerHandlerVtbl kTimerHandlerVtbl = { queryHandler, addHandlerReference, releaseHandler, onTimer };
+const IEventHandlerVtbl kEventHandlerVtbl = {
+    queryHandler,
+    addHandlerReference,
+    releaseHandler,
+    onFDIsSet,
+};
+const ITimerHandlerVtbl kTimerHandlerVtbl = {
+    queryHandler,
+    addHandlerReference,
+    releaseHandler,
+    onTimer,
+};
 
 }  // namespace
 

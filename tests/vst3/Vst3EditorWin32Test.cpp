@@ -85,10 +85,7 @@ struct ViewSession {
     }
     tresult contentScale(float factor)
     {
-        void* support = nullptr;
-        if (view->vtbl->queryInterface(view, kIPlugViewContentScaleSupportIid, &support) != kResultOk) return kNoInterface;
-        const tresult answer = vtableOf<IPlugViewContentScaleSupportVtbl>(support).setContentScaleFactor(support, factor);
-        vtableOf<FUnknownVtbl>(support).release(support);
+        const tresult answer = setContentScale(view, factor);
         pumpMessages();
         return answer;
     }
@@ -99,12 +96,7 @@ struct ViewSession {
         PostMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         pumpMessages();
     }
-    ViewRect size()
-    {
-        ViewRect rect{};
-        view->vtbl->getSize(view, &rect);
-        return rect;
-    }
+    ViewRect size() { return viewSize(view); }
 };
 
 HitRegion regionOf(ControlKind kind, int32_t target)

@@ -187,14 +187,7 @@ struct ViewSession {
         if (plugin.controller != nullptr) plugin.e().setComponentHandler(plugin.controller, nullptr);
     }
     tresult attach() { return view->vtbl->attached(view, windowPointer(host.window), kPlatformTypeX11EmbedWindowId); }
-    tresult contentScale(float factor)
-    {
-        void* support = nullptr;
-        if (view->vtbl->queryInterface(view, kIPlugViewContentScaleSupportIid, &support) != kResultOk) return kNoInterface;
-        const tresult answer = vtableOf<IPlugViewContentScaleSupportVtbl>(support).setContentScaleFactor(support, factor);
-        vtableOf<FUnknownVtbl>(support).release(support);
-        return answer;
-    }
+    tresult contentScale(float factor) { return setContentScale(view, factor); }
     bool painted()
     {
         return frame.pumpUntil([this] {
@@ -217,12 +210,7 @@ struct ViewSession {
     {
         return frame.pumpUntil([&] { return handler.calls.size() >= count; });
     }
-    ViewRect size()
-    {
-        ViewRect rect{};
-        view->vtbl->getSize(view, &rect);
-        return rect;
-    }
+    ViewRect size() { return viewSize(view); }
 };
 
 HitRegion regionOf(ControlKind kind, int32_t target)

@@ -299,3 +299,19 @@ std::string narrow(const char16* text)
     for (size_t i = 0; i < 128 && text[i] != 0; ++i) out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
     return out;
 }
+
+tresult setContentScale(IPlugView* view, float factor)
+{
+    void* support = nullptr;
+    if (view->vtbl->queryInterface(view, kIPlugViewContentScaleSupportIid, &support) != kResultOk) return kNoInterface;
+    const tresult answer = vtableOf<IPlugViewContentScaleSupportVtbl>(support).setContentScaleFactor(support, factor);
+    vtableOf<FUnknownVtbl>(support).release(support);
+    return answer;
+}
+
+ViewRect viewSize(IPlugView* view)
+{
+    ViewRect rect{};
+    view->vtbl->getSize(view, &rect);
+    return rect;
+}

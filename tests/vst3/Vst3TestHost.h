@@ -125,5 +125,9 @@ struct StereoBlock {
     }
 };
 
-// The ten characters of a String128 as ASCII, for comparisons.
+// The host's content scale through the view's IPlugViewContentScaleSupport.
+tresult setContentScale(IPlugView* view, float factor);
+ViewRect viewSize(IPlugView* view);
+
+// A String128 as ASCII, for comparisons.
 std::string narrow(const char16* text);
