@@ -87,8 +87,8 @@ print("%.1e" % max(abs(x - y) for x, y in zip(a, b)) if len(a) == len(b) else "t
 }
 
 echo "== The VST3 plug-in: the same renders through the bundle's module, on Linux and under Wine"
-VST3_LINUX="$NATIVE_BUILD/bundles/Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so"
-VST3_WINDOWS="$(winepath -w "$WINDOWS_BUILD/bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3")"
+VST3_LINUX="$NATIVE_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so"
+VST3_WINDOWS="$(winepath -w "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3")"
 mkdir -p "$OUT/vst3"
 for program in Sweep Pedal Fast Rise Fall; do
     "$NATIVE_BUILD/bin/tamarok-vst3-render" "$VST3_LINUX" "vst3/$program.wav" --program "$program" --seconds 6

@@ -13,7 +13,7 @@ out="$(mkdir -p "$1" && cd "$1" && pwd)"
 version="$(project_version)"
 packaging="$ROOT/packaging/debian"
 bundle="$NATIVE_BUILD/bundles/tamarok84.lv2"
-vst3="$NATIVE_BUILD/bundles/Tamarok84.vst3"
+vst3="$NATIVE_BUILD/vst3-bundles/Tamarok84.vst3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

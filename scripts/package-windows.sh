@@ -20,7 +20,7 @@ sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$ROOT/packaging/windows/ReadMe.txt"
 
 installer="$out/Tamarok84-$version-setup.exe"
 makensis -V2 -WX -NOCD -DVERSION="$version" -DDLL="$WINDOWS_BUILD/bin/Tamarok84.dll" \
-    -DVST3="$WINDOWS_BUILD/bundles/Tamarok84.vst3" -DPRESETS="$work/presets" \
+    -DVST3="$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3" -DPRESETS="$work/presets" \
     -DREADME="$work/ReadMe.txt" -DOUTFILE="$installer" "$ROOT/packaging/windows/Tamarok84.nsi"
 
 # The archive holds what the installer puts in the plug-in folders, in a
@@ -30,7 +30,7 @@ folder="$work/Tamarok84-$version"
 mkdir -p "$folder"
 cp "$WINDOWS_BUILD/bin/Tamarok84.dll" "$work/presets/"*.fxp "$work/presets/Tamarok84.fxb" "$folder/"
 cp "$work/ReadMe.txt" "$folder/Tamarok84 ReadMe.txt"
-cp -r "$WINDOWS_BUILD/bundles/Tamarok84.vst3" "$folder/"
+cp -r "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3" "$folder/"
 rm -f "$archive"
 (cd "$work" && zip -q -X -r "$archive" "Tamarok84-$version")
 

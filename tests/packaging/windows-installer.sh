@@ -65,8 +65,8 @@ installed="$drive/Plugins/VST2"
     pass || fail "installed files: $(files_in "$installed")"
 cmp -s "$installed/Tamarok84.dll" "$WINDOWS_BUILD/bin/Tamarok84.dll" && pass || fail "the installed DLL is not the built one"
 vst3="$drive/Program Files/Common Files/VST3/Tamarok84.vst3"
-cmp -s "$vst3/Contents/x86_64-win/Tamarok84.vst3" "$WINDOWS_BUILD/bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3" &&
-    cmp -s "$vst3/Contents/Resources/moduleinfo.json" "$WINDOWS_BUILD/bundles/Tamarok84.vst3/Contents/Resources/moduleinfo.json" &&
+cmp -s "$vst3/Contents/x86_64-win/Tamarok84.vst3" "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3" &&
+    cmp -s "$vst3/Contents/Resources/moduleinfo.json" "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/Resources/moduleinfo.json" &&
     pass || fail "the VST3 bundle is not in Common Files\\VST3 as built"
 [ -f "$uninstaller" ] && pass || fail "no uninstaller"
 [ "$(registered DisplayName)" = "Tamarok84 1.0.0" ] && [ "$(registered Publisher)" = "Tamarok84 DSP" ] &&
@@ -111,7 +111,7 @@ mkdir -p "$work/unzipped"
 (cd "$work/unzipped" && unzip -q "$archive")
 [ "$(files_in "$work/unzipped"/Tamarok84-*)" = "$expected_files Tamarok84.vst3" ] && pass || fail "the zip holds: $(files_in "$work/unzipped"/Tamarok84-*)"
 cmp -s "$work/unzipped"/Tamarok84-*/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3 \
-    "$WINDOWS_BUILD/bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3" && pass || fail "the zip's VST3 module is not the built one"
+    "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3" && pass || fail "the zip's VST3 module is not the built one"
 cmp -s "$work/unzipped"/Tamarok84-*/Tamarok84.dll "$WINDOWS_BUILD/bin/Tamarok84.dll" && pass || fail "the zip's DLL is not the built one"
 
 finish

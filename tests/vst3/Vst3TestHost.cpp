@@ -21,7 +21,7 @@ std::string vst3ModulePath()
     const size_t slash = vst2.find_last_of("\\/");
     const char separator = vst2[slash];
     const std::string bin = vst2.substr(0, slash + 1);
-    std::string path = bin + ".." + separator + "bundles" + separator + "Tamarok84.vst3" + separator + "Contents" + separator;
+    std::string path = bin + ".." + separator + "vst3-bundles" + separator + "Tamarok84.vst3" + separator + "Contents" + separator;
     return path + (separator == '\\' ? "x86_64-win\\Tamarok84.vst3" : "x86_64-linux/Tamarok84.so");
 }
 
