@@ -338,6 +338,31 @@ TEST(Vst3EditorX11, ZoomThroughTheHostsContentScaleAndTheMenu)
     EXPECT_EQ(session.size().right, 1350);
 }
 
+// Scales at which 900 x s or 560 x s is not whole: the frame is asked for
+// the rounded size, and the view then says the same size.
+TEST(Vst3EditorX11, ScalesThatAreNotWholeAskForTheRoundedSize)
+{
+    ViewSession session;
+    ASSERT_NE(session.view, nullptr);
+    ASSERT_EQ(session.attach(), kResultOk);
+    ASSERT_TRUE(session.painted());
+    struct Case {
+        float scale;
+        int32_t width, height;
+    };
+    const Case cases[] = { { 1.15f, 1035, 644 }, { 4.0f / 3.0f, 1200, 747 }, { 1.75f, 1575, 980 }, { 2.5f, 2250, 1400 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        session.frame.resizeAsks.clear();
+        ASSERT_EQ(session.contentScale(c.scale), kResultOk);
+        ASSERT_TRUE(session.frame.pumpUntil([&] { return !session.frame.resizeAsks.empty(); }));
+        EXPECT_EQ(session.frame.resizeAsks.back().right, c.width);
+        EXPECT_EQ(session.frame.resizeAsks.back().bottom, c.height);
+        EXPECT_EQ(session.size().right, c.width);
+        EXPECT_EQ(session.size().bottom, c.height);
+    }
+}
+
 // The look and the zoom live on the instance: a view opened later, with or
 // without any processing in between, shows them at once.
 TEST(Vst3EditorX11, AViewShowsTheInstancesLookAndZoomAtOnce)
