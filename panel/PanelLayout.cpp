@@ -62,9 +62,7 @@ PanelSwitches panelSwitches(const double* values)
 
 void formatReadout(int32_t column, double value, char* buffer, size_t bufferSize)
 {
-    char number[kReadoutBufferSize];
-    formatValueText(column, value, number, sizeof number);
-    std::snprintf(buffer, bufferSize, "%s %s", number, kParameterInfo[column].unit);
+    formatValueWithUnit(column, value, buffer, bufferSize);
 }
 
 double meterAngleDegrees(double displayPosition)

@@ -43,6 +43,16 @@ void formatValueText(int32_t parameter, double value, char* buffer, size_t buffe
     std::snprintf(buffer, bufferSize, "%.*f", kValueTextDecimals, plainFromNormalized(parameter, clampUnit(value)));
 }
 
+void formatValueWithUnit(int32_t parameter, double value, char* buffer, size_t bufferSize)
+{
+    char number[64];
+    formatValueText(parameter, value, number, sizeof number);
+    if (kParameterInfo[parameter].steps != 0)
+        std::snprintf(buffer, bufferSize, "%s", number);
+    else
+        std::snprintf(buffer, bufferSize, "%s %s", number, kParameterInfo[parameter].unit);
+}
+
 bool readPlainNumber(const char* text, double& number)
 {
     char* end = nullptr;

@@ -37,6 +37,10 @@ int32_t switchPosition(int32_t parameter, double value);
 // at 0.5.
 void formatValueText(int32_t parameter, double value, char* buffer, size_t bufferSize);
 
+// The same with the unit after a continuous value, as the panel's readouts
+// show it: "800.00 Hz"; a switch's word alone.
+void formatValueWithUnit(int32_t parameter, double value, char* buffer, size_t bufferSize);
+
 // A number as the VST2 plug-in reads parameter texts: what strtod reads from
 // the start of the text, anything after it ignored; false for no number or
 // one that is not finite.

@@ -11,7 +11,7 @@
 #include "plugin/Programs.h"
 #include "plugin/StateChunk.h"
 #include "plugin/ProductVersion.h"
-#include "tests/vst3/Vst2Reference.h"
+#include "tests/support/Vst2Reference.h"
 #include "tests/vst3/Vst3TestHost.h"
 
 namespace {

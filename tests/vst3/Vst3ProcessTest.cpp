@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "plugin/Parameters.h"
-#include "tests/vst3/Vst2Reference.h"
+#include "tests/support/Vst2Reference.h"
 #include "tests/vst3/Vst3TestHost.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// The VST2 plug-in library beside the VST3 module, driven as a VST2 host
-// drives it: what the VST3 plug-in must say, save and sound like.
+// The VST2 plug-in library, driven as a VST2 host drives it: what the
+// plug-in in another format must say, save and sound like.
 
 #include <gtest/gtest.h>
 
