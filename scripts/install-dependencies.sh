@@ -20,6 +20,7 @@ packages=(
     libxdamage-dev               # the Linux host tool waits for the editor's paint before its picture
     x11-utils                    # xwininfo and xprop for looking at editor windows
     ardour jackd2                # a real Linux host for the .so, headless, on a dummy JACK engine
+    qtractor                     # a CLAP host whose scan helper runs without a display
     lv2-dev sordi                # LV2 headers, lv2_validate and the sord_validate it runs
     liblilv-dev lilv-utils       # an LV2 host library for the tests; lv2info, lv2apply and lv2ls
     nsis zip unzip               # the Windows installer (makensis) and archive
