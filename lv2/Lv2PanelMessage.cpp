@@ -3,6 +3,7 @@
 #include <lv2/atom/util.h>
 
 #include <cmath>
+#include <cstddef>
 
 #include "editor/EditorScale.h"
 #include "panel/AppearancePalette.h"
@@ -17,13 +18,34 @@ bool isZoomChoice(double zoom)
     return zoom == 0.0 || (std::isfinite(zoom) && zoom >= kSmallestScale && zoom <= kLargestScale);
 }
 
+namespace {
+
+// The value of the object's first property with `key`, or null. The atom
+// utilities trust the sizes they walk by; here a property whose header or
+// value would reach past the object ends the walk, as an event that would
+// reach past its sequence ends the plug-in's reading of it.
+const LV2_Atom* findProperty(const LV2_Atom_Object& object, LV2_URID key)
+{
+    const auto* body = reinterpret_cast<const uint8_t*>(&object.body);
+    const size_t size = object.atom.size;
+    size_t at = sizeof(LV2_Atom_Object_Body);
+    while (at <= size && size - at >= sizeof(LV2_Atom_Property_Body)) {
+        const auto* property = reinterpret_cast<const LV2_Atom_Property_Body*>(body + at);
+        if (property->value.size > size - at - sizeof(LV2_Atom_Property_Body)) return nullptr;
+        if (property->key == key) return &property->value;
+        at += sizeof(LV2_Atom_Property_Body) + lv2_atom_pad_size(property->value.size);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 PanelSettings readPanelMessage(const Lv2Uris& uris, const LV2_Atom_Object& object)
 {
     PanelSettings settings;
-    if (object.body.otype != uris.panel) return settings;
-    const LV2_Atom* appearance = nullptr;
-    const LV2_Atom* zoom = nullptr;
-    lv2_atom_object_get(&object, uris.appearance, &appearance, uris.zoom, &zoom, 0);
+    if (object.atom.size < sizeof(LV2_Atom_Object_Body) || object.body.otype != uris.panel) return settings;
+    const LV2_Atom* appearance = findProperty(object, uris.appearance);
+    const LV2_Atom* zoom = findProperty(object, uris.zoom);
     if (appearance != nullptr && appearance->type == uris.atomInt && appearance->size == sizeof(int32_t)) {
         const int32_t value = reinterpret_cast<const LV2_Atom_Int*>(appearance)->body;
         if (isAppearance(value)) settings.appearance = value;

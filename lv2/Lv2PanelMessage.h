@@ -21,7 +21,8 @@ struct PanelSettings {
 bool isAppearance(int32_t appearance);
 bool isZoomChoice(double zoom);
 
-// The settings in a Panel object, each only when present and valid.
+// The settings in a Panel object, each only when present and valid. Nothing
+// past the object's own size is read, whatever its properties' sizes say.
 PanelSettings readPanelMessage(const Lv2Uris& uris, const LV2_Atom_Object& object);
 
 // Writes a Panel object with the settings present; false when the forge's

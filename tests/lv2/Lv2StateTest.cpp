@@ -240,8 +240,17 @@ TEST_F(Lv2State, PanelMessagesSetAndReportTheLookAndTheZoom)
     struct Message {
         LV2_URID otype;
         std::vector<Lv2Instance::Property> properties;
+        uint32_t declaredBytes = 0;  // not 0: the object says it holds this many, and keeps only those
+        int64_t frames = 0;
     };
     const Message askForPanel = { request, {} };
+    // After a damaged Panel, an event whose first bytes read as the look 2
+    // to a reader that goes past the Panel's end: its frame time, and for a
+    // property header there, its own size too.
+    const LV2_URID other = host.urid(kProgramUri);
+    const Message lookInTheFrameTime = { other, {}, 0, 2 };
+    const Message lookHeaderInTheFrameTime = { other, {}, 2, (int64_t{ atomInt } << 32) | int64_t{ sizeof(int32_t) } };
+    const LV2_Atom emptyChunk = { 0, host.urid(LV2_ATOM__Chunk) };
     constexpr uint32_t kRoom = Lv2Instance::kAtomBufferBytes;
     struct Case {
         const char* name;
@@ -278,6 +287,13 @@ TEST_F(Lv2State, PanelMessagesSetAndReportTheLookAndTheZoom)
           { { host.urid(LV2_PATCH__Set),
               { { host.urid(LV2_PATCH__property), &lookProperty.atom }, { host.urid(LV2_PATCH__value), &two.atom } } } },
           kRoom, 0, 0.0, false },
+        // A property whose value or header reaches past its object ends the
+        // object: nothing past it is read. The second is FuzzLv2Messages' find.
+        { "the look's value past its Panel", { { panel, { { appearance, &two.atom } }, 24 }, lookInTheFrameTime },
+          kRoom, 0, 0.0, false },
+        { "the look's header past its Panel",
+          { { panel, { { other, &emptyChunk }, { appearance, &two.atom } }, 32 }, lookHeaderInTheFrameTime },
+          kRoom, 0, 0.0, false },
         // Room for an empty sequence, not for the answer: it waits for the next run.
         { "request, with no room to answer", { askForPanel }, 40, 0, 0.0, false },
     };
@@ -292,7 +308,7 @@ TEST_F(Lv2State, PanelMessagesSetAndReportTheLookAndTheZoom)
         lv2.appearancesHeard.clear();
         lv2.zoomsHeard.clear();
 
-        for (const Message& m : c.messages) lv2.queueObject(m.otype, m.properties);
+        for (const Message& m : c.messages) lv2.queueObject(m.otype, m.properties, m.declaredBytes, m.frames);
         lv2.notifyCapacity = c.notifyCapacity;
         runBlock(lv2);
         EXPECT_EQ(lv2.appearancesHeard, c.answered ? std::vector<int32_t>{ c.appearanceAfter } : std::vector<int32_t>{});

@@ -232,18 +232,19 @@ void Lv2Instance::readAtomPorts()
     }
 }
 
-void Lv2Instance::queueAtom(const LV2_Atom* atom)
+void Lv2Instance::queueAtom(const LV2_Atom* atom, int64_t frames)
 {
     alignas(LV2_Atom_Event) uint8_t event[512];
     ASSERT_LE(sizeof(LV2_Atom_Event) + atom->size, sizeof event);
     auto* e = reinterpret_cast<LV2_Atom_Event*>(event);
-    e->time.frames = 0;
+    e->time.frames = frames;
     std::memcpy(&e->body, atom, lv2_atom_total_size(atom));
     auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(controlBuffer);
     ASSERT_NE(lv2_atom_sequence_append_event(sequence, kAtomBufferBytes - sizeof(LV2_Atom), e), nullptr);
 }
 
-void Lv2Instance::queueObject(LV2_URID otype, const std::vector<Property>& properties)
+void Lv2Instance::queueObject(LV2_URID otype, const std::vector<Property>& properties, uint32_t declaredBytes,
+                              int64_t frames)
 {
     Lv2Host& host = lv2Host();
     alignas(LV2_Atom_Event) uint8_t buffer[256];
@@ -257,7 +258,9 @@ void Lv2Instance::queueObject(LV2_URID otype, const std::vector<Property>& prope
         lv2_atom_forge_write(&forge, property.value, lv2_atom_total_size(property.value));
     }
     lv2_atom_forge_pop(&forge, &frame);
-    queueAtom(lv2_atom_forge_deref(&forge, ref));
+    LV2_Atom* object = lv2_atom_forge_deref(&forge, ref);
+    if (declaredBytes != 0) object->size = declaredBytes;
+    queueAtom(object, frames);
 }
 
 void Lv2Instance::sendAppearance(int32_t appearance)

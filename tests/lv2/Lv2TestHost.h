@@ -112,13 +112,15 @@ struct Lv2Instance {
     void sendAppearance(int32_t appearance);  // a Panel with the look, queued for the next run
     void sendZoom(double zoom);               // a Panel with the zoom
     void askForPanel();                       // a PanelRequest
-    void queueAtom(const LV2_Atom* atom);     // any message, in its own event
-    // An object of the given type with the given keys and values.
+    void queueAtom(const LV2_Atom* atom, int64_t frames = 0);  // any message, in its own event
+    // An object of the given type with the given keys and values. A damaged
+    // one says it holds `declaredBytes` (when not 0) and keeps only those.
     struct Property {
         LV2_URID key;
         const LV2_Atom* value;
     };
-    void queueObject(LV2_URID otype, const std::vector<Property>& properties);
+    void queueObject(LV2_URID otype, const std::vector<Property>& properties, uint32_t declaredBytes = 0,
+                     int64_t frames = 0);
 
     const LV2_State_Interface* stateInterface() const;
     // The state interface's save, with a store function of the host's own.
