@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Packs the Linux plug-ins for users, into OUT_DIR: the Debian package
 # tamarok84_VERSION_amd64.deb (the LV2 bundle into /usr/lib/lv2, the VST into
-# /usr/lib/vst, the VST3 bundle into /usr/lib/vst3; its Depends worked out by
-# dpkg-shlibdeps) and a .tar.gz with the same three for other distributions.
+# /usr/lib/vst, the VST3 bundle into /usr/lib/vst3, the CLAP module into
+# /usr/lib/clap; its Depends worked out by dpkg-shlibdeps) and a .tar.gz with
+# the same four for other distributions.
 # Needs the native build.
 #
 # usage: package-linux.sh OUT_DIR
@@ -28,14 +29,15 @@ fi
 # executable: hosts load them, nobody runs them.
 tree="$work/tree"
 vst3Tree="$tree/usr/lib/vst3/Tamarok84.vst3/Contents"
-install -d "$tree/usr/lib/lv2/tamarok84.lv2" "$tree/usr/lib/vst" "$vst3Tree/x86_64-linux" "$vst3Tree/Resources" \
+install -d "$tree/usr/lib/lv2/tamarok84.lv2" "$tree/usr/lib/vst" "$vst3Tree/x86_64-linux" "$vst3Tree/Resources" "$tree/usr/lib/clap" \
     "$tree/usr/share/doc/tamarok84"
 install -m 0644 "$bundle"/*.ttl "$bundle"/*.so "$tree/usr/lib/lv2/tamarok84.lv2/"
 install -m 0644 "$NATIVE_BUILD/bin/Tamarok84.so" "$tree/usr/lib/vst/"
 install -m 0644 "$vst3/Contents/x86_64-linux/Tamarok84.so" "$vst3Tree/x86_64-linux/"
 install -m 0644 "$vst3/Contents/Resources/moduleinfo.json" "$vst3Tree/Resources/"
+install -m 0644 "$NATIVE_BUILD/clap-plugins/Tamarok84.clap" "$tree/usr/lib/clap/"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$tree/usr/lib/lv2/tamarok84.lv2/"*.so \
-    "$tree/usr/lib/vst/Tamarok84.so" "$vst3Tree/x86_64-linux/Tamarok84.so"
+    "$tree/usr/lib/vst/Tamarok84.so" "$vst3Tree/x86_64-linux/Tamarok84.so" "$tree/usr/lib/clap/Tamarok84.clap"
 install -m 0644 "$packaging/copyright" "$tree/usr/share/doc/tamarok84/"
 gzip -9n <"$packaging/changelog" >"$tree/usr/share/doc/tamarok84/changelog.gz"
 chmod 0644 "$tree/usr/share/doc/tamarok84/changelog.gz"
@@ -46,7 +48,7 @@ mkdir -p "$work/source/debian"
 printf 'Source: tamarok84\n\nPackage: tamarok84\nArchitecture: amd64\n' >"$work/source/debian/control"
 depends="$(cd "$work/source" && dpkg-shlibdeps -O -e"$tree/usr/lib/lv2/tamarok84.lv2/tamarok84.so" \
     -e"$tree/usr/lib/lv2/tamarok84.lv2/tamarok84_ui.so" -e"$tree/usr/lib/vst/Tamarok84.so" \
-    -e"$vst3Tree/x86_64-linux/Tamarok84.so" 2>/dev/null |
+    -e"$vst3Tree/x86_64-linux/Tamarok84.so" -e"$tree/usr/lib/clap/Tamarok84.clap" 2>/dev/null |
     sed -n 's/^shlibs:Depends=//p')"
 
 install -d "$tree/DEBIAN"
@@ -58,13 +60,14 @@ chmod 0644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
 deb="$out/tamarok84_${version}_amd64.deb"
 dpkg-deb --root-owner-group -Zxz --build "$tree" "$deb" >/dev/null
 
-# The archive: the bundles and the VST, as they go into ~/.lv2, ~/.vst3 and
-# ~/.vst.
+# The archive: the bundles and modules, as they go into ~/.lv2, ~/.vst3,
+# ~/.clap and ~/.vst.
 folder="$work/tamarok84-$version-linux-x86_64"
 mkdir -p "$folder"
 cp -r "$tree/usr/lib/lv2/tamarok84.lv2" "$folder/"
 cp "$tree/usr/lib/vst/Tamarok84.so" "$folder/"
 cp -r "$tree/usr/lib/vst3/Tamarok84.vst3" "$folder/"
+cp "$tree/usr/lib/clap/Tamarok84.clap" "$folder/"
 cp "$packaging/copyright" "$folder/COPYRIGHT"
 tarball="$out/tamarok84-$version-linux-x86_64.tar.gz"
 tar -C "$work" --owner=0 --group=0 --numeric-owner --sort=name -czf "$tarball" "tamarok84-$version-linux-x86_64"

@@ -1,8 +1,8 @@
 ; The Windows installer: Tamarok84.dll with its factory presets and a read-me
-; into the VST2 folder the user picks, the VST3 bundle into the one folder
-; every VST3 host scans, and an uninstaller that Add/Remove Programs lists.
-; scripts/package-windows.sh builds it:
-;   makensis -DVERSION=1.0.0 -DDLL=... -DVST3=BUNDLE -DPRESETS=DIR -DREADME=... -DOUTFILE=... Tamarok84.nsi
+; into the VST2 folder the user picks, the VST3 bundle and the CLAP module
+; into the folders every VST3 and CLAP host scans, and an uninstaller that
+; Add/Remove Programs lists. scripts/package-windows.sh builds it:
+;   makensis -DVERSION=1.0.0 -DDLL=... -DVST3=BUNDLE -DCLAP=MODULE -DPRESETS=DIR -DREADME=... -DOUTFILE=... Tamarok84.nsi
 ; Silent: Setup.exe /S [/D=FOLDER]; the uninstaller takes /S too.
 
 Unicode true
@@ -18,6 +18,7 @@ RequestExecutionLevel admin
 !define UNINSTALLER "Uninstall Tamarok84.exe"
 !define VST3_FOLDER "$COMMONFILES64\VST3"
 !define VST3_BUNDLE "${VST3_FOLDER}\Tamarok84.vst3"
+!define CLAP_FOLDER "$COMMONFILES64\CLAP"
 
 Name "Tamarok84 ${VERSION}"
 OutFile "${OUTFILE}"
@@ -33,7 +34,7 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "Copyright 2026 Tamarok84 DSP"
 
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup installs the Tamarok84 VST 2 plug-in, its factory presets and a read-me into this folder. Choose the folder your host scans for VST 2 plug-ins. The VST 3 plug-in goes into Common Files\VST3, where every VST 3 host looks."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup installs the Tamarok84 VST 2 plug-in, its factory presets and a read-me into this folder. Choose the folder your host scans for VST 2 plug-ins. The VST 3 and CLAP plug-ins go into Common Files\VST3 and Common Files\CLAP, where every host of those looks."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -64,6 +65,15 @@ VIAddVersionKey "LegalCopyright" "Copyright 2026 Tamarok84 DSP"
     ReadRegStr $2 HKLM "${PRODUCT_KEY}" "CreatedVST3Folder"
     ${If} $2 == "1"
         RMDir "${VST3_FOLDER}"
+    ${EndIf}
+!macroend
+
+; The CLAP module, and the common CLAP folder when this install made it.
+!macro RemoveClapModule
+    Delete "${CLAP_FOLDER}\Tamarok84.clap"
+    ReadRegStr $2 HKLM "${PRODUCT_KEY}" "CreatedCLAPFolder"
+    ${If} $2 == "1"
+        RMDir "${CLAP_FOLDER}"
     ${EndIf}
 !macroend
 
@@ -110,6 +120,17 @@ Section "Tamarok84"
         WriteRegStr HKLM "${PRODUCT_KEY}" "CreatedVST3Folder" "1"
     ${EndIf}
 
+    ; The CLAP module: always in the common CLAP folder.
+    ReadRegStr $2 HKLM "${PRODUCT_KEY}" "CreatedCLAPFolder"
+    ${IfNot} ${FileExists} "${CLAP_FOLDER}\*.*"
+        StrCpy $2 "1"
+    ${EndIf}
+    SetOutPath "${CLAP_FOLDER}"
+    File "/oname=Tamarok84.clap" "${CLAP}"
+    ${If} $2 == "1"
+        WriteRegStr HKLM "${PRODUCT_KEY}" "CreatedCLAPFolder" "1"
+    ${EndIf}
+
     CreateDirectory "${UNINSTALLER_FOLDER}"
     WriteUninstaller "${UNINSTALLER_FOLDER}\${UNINSTALLER}"
 
@@ -139,6 +160,7 @@ Section "Uninstall"
         ${EndIf}
     ${EndIf}
     !insertmacro RemoveVst3Bundle
+    !insertmacro RemoveClapModule
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -29,7 +29,7 @@ tarball="$(ls "$work"/dist/tamarok84-*-linux-x86_64.tar.gz)"
 lintian "$deb" >"$work/lintian.log" 2>&1
 grep -q '^E:' "$work/lintian.log" && fail "lintian: $(grep '^E:' "$work/lintian.log" | tr '\n' ' ')" || pass
 files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort | tr '\n' ' ')"
-expected="./usr/lib/lv2/tamarok84.lv2/manifest.ttl ./usr/lib/lv2/tamarok84.lv2/presets.ttl ./usr/lib/lv2/tamarok84.lv2/tamarok84.so ./usr/lib/lv2/tamarok84.lv2/tamarok84.ttl ./usr/lib/lv2/tamarok84.lv2/tamarok84_ui.so ./usr/lib/vst/Tamarok84.so ./usr/lib/vst3/Tamarok84.vst3/Contents/Resources/moduleinfo.json ./usr/lib/vst3/Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so ./usr/share/doc/tamarok84/changelog.gz ./usr/share/doc/tamarok84/copyright "
+expected="./usr/lib/clap/Tamarok84.clap ./usr/lib/lv2/tamarok84.lv2/manifest.ttl ./usr/lib/lv2/tamarok84.lv2/presets.ttl ./usr/lib/lv2/tamarok84.lv2/tamarok84.so ./usr/lib/lv2/tamarok84.lv2/tamarok84.ttl ./usr/lib/lv2/tamarok84.lv2/tamarok84_ui.so ./usr/lib/vst/Tamarok84.so ./usr/lib/vst3/Tamarok84.vst3/Contents/Resources/moduleinfo.json ./usr/lib/vst3/Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so ./usr/share/doc/tamarok84/changelog.gz ./usr/share/doc/tamarok84/copyright "
 [ "$files" = "$expected" ] && pass || fail "the package holds: $files"
 depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libc6 libcairo2 libx11-6; do
@@ -37,7 +37,7 @@ for library in libc6 libcairo2 libx11-6; do
 done
 [[ "$depends" != *"libstdc++"* ]] && pass || fail "Depends names libstdc++, which is linked in"
 archived="$(tar -tzf "$tarball" | sed 's|^[^/]*/||' | grep -v '/$' | grep -v '^$' | sort | tr '\n' ' ')"
-[ "$archived" = "COPYRIGHT Tamarok84.so Tamarok84.vst3/Contents/Resources/moduleinfo.json Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so tamarok84.lv2/manifest.ttl tamarok84.lv2/presets.ttl tamarok84.lv2/tamarok84.so tamarok84.lv2/tamarok84.ttl tamarok84.lv2/tamarok84_ui.so " ] &&
+[ "$archived" = "COPYRIGHT Tamarok84.clap Tamarok84.so Tamarok84.vst3/Contents/Resources/moduleinfo.json Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so tamarok84.lv2/manifest.ttl tamarok84.lv2/presets.ttl tamarok84.lv2/tamarok84.so tamarok84.lv2/tamarok84.ttl tamarok84.lv2/tamarok84_ui.so " ] &&
     pass || fail "the tarball holds: $archived"
 
 # 2. A fresh Debian root: made once per build tree, copied for the test.
@@ -102,6 +102,7 @@ while read -r path; do
 done <"$work/package-files"
 [ -e "$fresh/usr/lib/lv2/tamarok84.lv2" ] && left="$left /usr/lib/lv2/tamarok84.lv2/"
 [ -e "$fresh/usr/lib/vst3/Tamarok84.vst3" ] && left="$left /usr/lib/vst3/Tamarok84.vst3/"
+[ -e "$fresh/usr/lib/clap/Tamarok84.clap" ] && left="$left /usr/lib/clap/Tamarok84.clap"
 [ -z "$left" ] && pass || fail "left after apt-get remove:$left"
 
 umount "$fresh/proc"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer as a user runs it, under Wine in a Windows of its
 # own: a silent install puts exactly the plug-in, its presets and its
-# read-me into the chosen folder, the VST3 bundle into the common VST3
-# folder, and registers an uninstaller; the installed
+# read-me into the chosen folder, the VST3 bundle and the CLAP module into
+# the common VST3 and CLAP folders, and registers an uninstaller; the installed
 # DLL loads and renders as the built one does, its presets load; installing
 # again replaces the DLL, and an install elsewhere moves it; the uninstaller
 # removes all of that and nothing else. The zip holds the same files.
@@ -68,6 +68,8 @@ vst3="$drive/Program Files/Common Files/VST3/Tamarok84.vst3"
 cmp -s "$vst3/Contents/x86_64-win/Tamarok84.vst3" "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3" &&
     cmp -s "$vst3/Contents/Resources/moduleinfo.json" "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/Resources/moduleinfo.json" &&
     pass || fail "the VST3 bundle is not in Common Files\\VST3 as built"
+cmp -s "$drive/Program Files/Common Files/CLAP/Tamarok84.clap" "$WINDOWS_BUILD/clap-plugins/Tamarok84.clap" &&
+    pass || fail "the CLAP module is not in Common Files\\CLAP as built"
 [ -f "$uninstaller" ] && pass || fail "no uninstaller"
 [ "$(registered DisplayName)" = "Tamarok84 1.0.0" ] && [ "$(registered Publisher)" = "Tamarok84 DSP" ] &&
     [ "$(registered InstallLocation)" = 'C:\Plugins\VST2' ] && pass ||
@@ -109,7 +111,7 @@ after="$(snapshot)"
 # 6. The zip holds the same files in a folder of their own, the same DLL.
 mkdir -p "$work/unzipped"
 (cd "$work/unzipped" && unzip -q "$archive")
-[ "$(files_in "$work/unzipped"/Tamarok84-*)" = "$expected_files Tamarok84.vst3" ] && pass || fail "the zip holds: $(files_in "$work/unzipped"/Tamarok84-*)"
+[ "$(files_in "$work/unzipped"/Tamarok84-*)" = "Fall.fxp Fast.fxp Pedal.fxp Rise.fxp Sweep.fxp Tamarok84 ReadMe.txt Tamarok84.clap Tamarok84.dll Tamarok84.fxb Tamarok84.vst3" ] && pass || fail "the zip holds: $(files_in "$work/unzipped"/Tamarok84-*)"
 cmp -s "$work/unzipped"/Tamarok84-*/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3 \
     "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3" && pass || fail "the zip's VST3 module is not the built one"
 cmp -s "$work/unzipped"/Tamarok84-*/Tamarok84.dll "$WINDOWS_BUILD/bin/Tamarok84.dll" && pass || fail "the zip's DLL is not the built one"
