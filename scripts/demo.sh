@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds everything, then plays a
 # generated sawtooth chord through the plug-in with the command-line host
-# (the DLL under Wine, the Linux .so natively, the VST3 bundle on both and
-# the LV2 bundle through lv2apply), takes pictures of both editors and of the sound, and leaves the
+# (the DLL under Wine, the Linux .so natively, the VST3 bundle and the CLAP
+# module on both, and the LV2 bundle through lv2apply), takes pictures of both editors and of the sound, and leaves the
 # results in out/.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -86,19 +86,30 @@ a, b = read(sys.argv[1]), read(sys.argv[2])
 print("%.1e" % max(abs(x - y) for x, y in zip(a, b)) if len(a) == len(b) else "their length")' "$1" "$2"
 }
 
-echo "== The VST3 plug-in: the same renders through the bundle's module, on Linux and under Wine"
-VST3_LINUX="$NATIVE_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so"
-VST3_WINDOWS="$(winepath -w "$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3")"
-mkdir -p "$OUT/vst3"
-for program in Sweep Pedal Fast Rise Fall; do
-    "$NATIVE_BUILD/bin/tamarok-vst3-render" "$VST3_LINUX" "vst3/$program.wav" --program "$program" --seconds 6
-    wine "$WINDOWS_BUILD/bin/tamarok-vst3-render.exe" "$VST3_WINDOWS" "vst3/$program-windows.wav" --program "$program" --seconds 6
-    for rendered in "vst3/$program.wav" "vst3/$program-windows.wav"; do
-        if cmp -s <(sox "$program.wav" -t f32 -) <(sox "$rendered" -t f32 -); then
-            echo "$rendered: the same samples as $program.wav, the DLL's"
-        else
-            echo "$rendered: differs from $program.wav, the DLL's"
-        fi
+echo "== The VST3 and CLAP plug-ins: the same renders through their modules, on Linux and under Wine"
+# Each file says the format and, for the Windows modules, the platform.
+same_as_dll() {
+    if cmp -s <(sox "$1.wav" -t f32 -) <(sox "$2" -t f32 -); then
+        echo "$2: the same samples as $1.wav, the DLL's"
+    else
+        echo "$2: differs from $1.wav, the DLL's"
+    fi
+}
+mkdir -p "$OUT/vst3" "$OUT/clap"
+for format in vst3 clap; do
+    if [ "$format" = vst3 ]; then
+        linux_module="$NATIVE_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-linux/Tamarok84.so"
+        windows_module="$WINDOWS_BUILD/vst3-bundles/Tamarok84.vst3/Contents/x86_64-win/Tamarok84.vst3"
+    else
+        linux_module="$NATIVE_BUILD/clap-plugins/Tamarok84.clap"
+        windows_module="$WINDOWS_BUILD/clap-plugins/Tamarok84.clap"
+    fi
+    for program in Sweep Pedal Fast Rise Fall; do
+        "$NATIVE_BUILD/bin/tamarok-format-render" "$linux_module" "$format/$program.wav" --program "$program" --seconds 6
+        wine "$WINDOWS_BUILD/bin/tamarok-format-render.exe" "$(winepath -w "$windows_module")" \
+            "$format/$program-windows.wav" --program "$program" --seconds 6
+        same_as_dll "$program" "$format/$program.wav"
+        same_as_dll "$program" "$format/$program-windows.wav"
     done
 done
 
@@ -119,4 +130,4 @@ done
 
 echo
 echo "Everything is in $OUT:"
-ls -l "$OUT" "$OUT/linux" "$OUT/vst3" "$OUT/lv2"
+ls -l "$OUT" "$OUT/linux" "$OUT/vst3" "$OUT/clap" "$OUT/lv2"
