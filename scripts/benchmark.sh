@@ -22,7 +22,7 @@ bash "$ROOT/scripts/install-dependencies.sh" caps ladspa-sdk
 
 cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$NATIVE_BUILD" -j "$JOBS" --target voice_benchmark voice_benchmark_sse2 subnormal_tail so_timing \
-    panel_benchmark vst3_timing
+    panel_benchmark format_timing
 cmake -S "$ROOT" -B "$WINDOWS_BUILD" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$WINDOWS_BUILD" -j "$JOBS" --target dll_timing subnormal_tail panel_benchmark
@@ -97,5 +97,5 @@ echo "== Panel: the same with Cairo, natively (target: paint <= 10 ms)"
 "$NATIVE_BUILD/bin/panel_benchmark"
 
 echo
-echo "== VST3: its process call against the .so's (target: at most 1.03 steady, 1.10 with a change every 64 frames)"
-"$NATIVE_BUILD/bin/vst3_timing"
+echo "== VST3 and CLAP: their process calls against the .so's (target: at most 1.03 steady, 1.10 with a change every 64 frames)"
+"$NATIVE_BUILD/bin/format_timing"
