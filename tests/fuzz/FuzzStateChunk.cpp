@@ -1,7 +1,6 @@
 // Arbitrary bytes and sizes handed to effSetChunk: either the chunk loads and
 // the store stays valid, or it is refused and nothing changed.
 
-#include <cstring>
 #include <vector>
 
 #include "tests/fuzz/FuzzInvariants.h"
@@ -10,11 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     AEffect* effect = createPluginInstance(fuzzHostCallback);
     PluginInstance& instance = instanceOf(effect);
-    effect->dispatcher(effect, effSetProgram, 0, 2, nullptr, 0.0f);
-
-    void* saved = nullptr;
-    effect->dispatcher(effect, effGetChunk, 0, 0, &saved, 0.0f);
-    std::vector<unsigned char> before(static_cast<unsigned char*>(saved), static_cast<unsigned char*>(saved) + 108);
+    loadUnusualState(effect);
+    const std::vector<unsigned char> before = savedChunk(effect);
 
     // The bytes live in a buffer of exactly their size, so a read past the
     // given size shows under AddressSanitizer.
@@ -22,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const intptr_t loaded = effect->dispatcher(effect, effSetChunk, 0, static_cast<intptr_t>(size),
                                                bytes.empty() ? nullptr : bytes.data(), 0.0f);
     requireStoreInvariant(instance);
-
-    effect->dispatcher(effect, effGetChunk, 0, 0, &saved, 0.0f);
-    if (loaded == 0 && std::memcmp(saved, before.data(), before.size()) != 0) std::abort();
+    requireSavedState(loaded == 1, before, effect);
     if (loaded == 1 && instance.currentProgram.load() > 4) std::abort();
 
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
