@@ -138,15 +138,13 @@ ParamValue VST3CALL getParamNormalized(void* self, ParamID id)
 // While the processor runs, the host sends the same values through its
 // queues at the right samples; a value written here as well could arrive
 // late and undo a newer one, so here it only counts while nothing runs. A
-// program change is the controller's own: it sets the program's values now
-// and tells the host they moved.
+// program change is the controller's own: it sets the program's values now,
+// and the next process call tells the host they moved.
 tresult VST3CALL setParamNormalized(void* self, ParamID id, ParamValue value)
 {
     Vst3Plugin& plugin = pluginOf(self);
     if (id == kProgramParamId) {
         applyHostValue(plugin, id, value);
-        if (plugin.componentHandler != nullptr)
-            plugin.componentHandler->vtbl->restartComponent(plugin.componentHandler, kParamValuesChanged);
         return kResultOk;
     }
     if (id >= static_cast<ParamID>(kParameterCount)) return kInvalidArgument;

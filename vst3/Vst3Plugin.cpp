@@ -123,6 +123,7 @@ void applyHostValue(Vst3Plugin& plugin, ParamID id, ParamValue value)
         instance.params[index].store(sanitizeParameter(index, value), std::memory_order_relaxed);
     } else if (id == kProgramParamId) {
         selectFactoryProgram(instance, static_cast<int32_t>(std::lround(clampUnit(value) * (kProgramCount - 1))));
+        plugin.programValuesToTell.store(true);
     }
 }
 

@@ -64,6 +64,10 @@ struct Vst3Plugin {
     // Between setProcessing(true) and (false) the processor's parameter
     // queues are the only writer of the values the host automates.
     std::atomic<bool> processing{ false };
+    // A program was chosen: the next process call tells the host every
+    // value it set, as output parameter changes. Calling the host back from
+    // inside its own program change would re-enter it; some hosts lock there.
+    std::atomic<bool> programValuesToTell{ false };
 
     PluginInstance& instance() { return instanceOf(effect); }
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)

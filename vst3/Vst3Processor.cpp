@@ -115,6 +115,21 @@ void processPiece(AEffect* effect, const Channels& channels, bool doubles, int32
     }
 }
 
+// After a program change, every value it set, at the block's start.
+void tellProgramValues(Vst3Plugin& plugin, IParameterChanges* out)
+{
+    if (out == nullptr || !plugin.programValuesToTell.exchange(false)) return;
+    PluginInstance& instance = plugin.instance();
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        const ParamID id = static_cast<ParamID>(i);
+        int32_t queueIndex = 0;
+        IParamValueQueue* queue = out->vtbl->addParameterData(out, id, queueIndex);
+        if (queue == nullptr) continue;
+        int32_t pointIndex = 0;
+        queue->vtbl->addPoint(queue, 0, instance.params[i].load(std::memory_order_relaxed), pointIndex);
+    }
+}
+
 bool isSilent(void* channel, bool doubles, int32_t frames)
 {
     if (channel == nullptr) return true;
@@ -218,6 +233,7 @@ tresult VST3CALL process(void* self, ProcessData& data)
     // What falls at or after the block's end, and everything of a flush.
     applyPointsUpTo(plugin, cursors, queueCount, INT32_MAX, frames);
     if (frames > 0) flagSilentOutput(data, channels, doubles, frames);
+    tellProgramValues(plugin, data.outputParameterChanges);
     return kResultOk;
 }
 

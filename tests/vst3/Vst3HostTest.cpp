@@ -373,7 +373,10 @@ TEST(Vst3Programs, TheFactoryProgramsAreAProgramList)
     EXPECT_NE(plugin.u().getProgramListInfo(plugin.unitInfo, 1, list), kResultOk);
 }
 
-TEST(Vst3Programs, ChoosingAProgramSetsItsValuesAndTellsTheHost)
+// The host hears the program's values from the next process call, as
+// output parameter changes, never from inside its own call: some hosts hold
+// a lock there that a call back into them would wait on for ever.
+TEST(Vst3Programs, ChoosingAProgramSetsItsValuesAndTellsTheHostFromTheNextProcessCall)
 {
     for (int32_t p = 1; p < kProgramCount; ++p) {
         SCOPED_TRACE(kProgramNames[p]);
@@ -383,12 +386,31 @@ TEST(Vst3Programs, ChoosingAProgramSetsItsValuesAndTellsTheHost)
         ASSERT_NE(plugin.controller, nullptr);
         ASSERT_NE(vst2.effect, nullptr) << pluginLoadError();
         plugin.e().setComponentHandler(plugin.controller, handler.handler());
+        plugin.start(44100.0, 64);
         ASSERT_EQ(plugin.e().setParamNormalized(plugin.controller, kProgramParam, p / 4.0), kResultOk);
+        EXPECT_TRUE(handler.calls.empty());
         vst2.dispatch(effSetProgram, 0, p);
         EXPECT_EQ(plugin.state(), vst2.chunk());
         EXPECT_EQ(plugin.e().getParamNormalized(plugin.controller, kProgramParam), p / 4.0);
-        ASSERT_FALSE(handler.calls.empty());
-        EXPECT_EQ(handler.calls.back(), (HandlerCall{ HandlerCall::restart, 0, static_cast<double>(kParamValuesChanged) }));
+
+        for (int block = 0; block < 2; ++block) {
+            TestChanges told;
+            ProcessData flush{};
+            flush.outputParameterChanges = told.changes();
+            ASSERT_EQ(plugin.p().process(plugin.processor, flush), kResultOk);
+            if (block == 1) {
+                EXPECT_TRUE(told.queues.empty()) << "told twice";
+                break;
+            }
+            ASSERT_EQ(told.queues.size(), static_cast<size_t>(kParameterCount));
+            for (const TestQueue& queue : told.queues) {
+                ASSERT_LT(queue.id, static_cast<ParamID>(kParameterCount));
+                ASSERT_EQ(queue.points.size(), 1u);
+                EXPECT_EQ(queue.points[0].first, 0);
+                EXPECT_EQ(queue.points[0].second, plugin.e().getParamNormalized(plugin.controller, queue.id)) << queue.id;
+            }
+        }
+        plugin.stop();
         plugin.e().setComponentHandler(plugin.controller, nullptr);
     }
 }

@@ -176,9 +176,12 @@ tresult VST3CALL queuePoint(void* self, int32_t index, int32_t& sampleOffset, Pa
     return kResultOk;
 }
 
-tresult VST3CALL queueAddPoint(void*, int32_t, ParamValue, int32_t&)
+tresult VST3CALL queueAddPoint(void* self, int32_t sampleOffset, ParamValue value, int32_t& index)
 {
-    return kResultFalse;
+    TestQueue& queue = queueOf(self);
+    index = static_cast<int32_t>(queue.points.size());
+    queue.points.emplace_back(sampleOffset, value);
+    return kResultOk;
 }
 
 const IParamValueQueueVtbl kQueueVtbl = { noInterface, oneReference, oneReference, queueId, queuePointCount, queuePoint, queueAddPoint };
@@ -200,9 +203,17 @@ IParamValueQueue* VST3CALL changesData(void* self, int32_t index)
     return reinterpret_cast<IParamValueQueue*>(&changes.queues[static_cast<size_t>(index)]);
 }
 
-IParamValueQueue* VST3CALL changesAdd(void*, const ParamID&, int32_t&)
+IParamValueQueue* VST3CALL changesAdd(void* self, const ParamID& id, int32_t& index)
 {
-    return nullptr;
+    TestChanges& changes = changesOf(self);
+    for (size_t i = 0; i < changes.queues.size(); ++i) {
+        if (changes.queues[i].id != id) continue;
+        index = static_cast<int32_t>(i);
+        return reinterpret_cast<IParamValueQueue*>(&changes.queues[i]);
+    }
+    index = static_cast<int32_t>(changes.queues.size());
+    changes.queues.push_back(TestQueue{ &kQueueVtbl, id, {} });
+    return reinterpret_cast<IParamValueQueue*>(&changes.queues.back());
 }
 
 const IParameterChangesVtbl kChangesVtbl = { noInterface, oneReference, oneReference, changesCount, changesData, changesAdd };
