@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "plugin/Parameters.h"
@@ -379,6 +380,15 @@ TEST(ClapProcess, HostileBlocksAreHarmless)
     events.add(kCentre, 50, std::nan(""));      // out of order, and NaN
     events.add(kBlend, 100000, 100.0);          // past the block
     events.add(12345, 3, 1.0);                  // no such parameter
+    // Events of other kinds and spaces, and one whose size is too small for
+    // a value, all naming Output: none of them is a value for it.
+    for (const auto& [space, type, size] : { std::tuple<uint16_t, uint16_t, uint32_t>{ 0, 0, 56 }, { 0, kClapEventParamMod, 56 },
+                                             { 7, kClapEventParamValue, 56 }, { 0, kClapEventParamValue, 40 } }) {
+        events.add(kOutput, 10, -24.0);
+        events.values.back().header.space_id = space;
+        events.values.back().header.type = type;
+        events.values.back().header.size = size;
+    }
     clap_process_t process{};
     process.frames_count = 1024;  // more than promised
     process.audio_inputs = &in;
@@ -391,6 +401,7 @@ TEST(ClapProcess, HostileBlocksAreHarmless)
     EXPECT_EQ(plugin.value(kDepth), 3.0);
     EXPECT_EQ(plugin.value(kCentre), 80.0);
     EXPECT_EQ(plugin.value(kBlend), 100.0);
+    EXPECT_EQ(plugin.value(kOutput), 0.0);
 
     // Missing buffers, channels and lists.
     float* missing[2] = { nullptr, nullptr };
