@@ -14,12 +14,16 @@ function(tamarok_target_defaults target)
 endfunction()
 
 # A GoogleTest program; under the Windows build ctest runs it through Wine.
+# What follows PROPERTIES goes to each of its tests (a RESOURCE_LOCK where
+# they share what other tests change).
 function(tamarok_add_gtest target)
-    add_executable(${target} ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
+    add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
     tamarok_target_defaults(${target})
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+                         WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+                         PROPERTIES ${arg_PROPERTIES})
 endfunction()
 
 # A Linux plug-in library as hosts load it: named exactly as given, showing

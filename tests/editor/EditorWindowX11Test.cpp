@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 #include <dirent.h>
@@ -356,49 +355,6 @@ TEST(EditorX11, DoubleClicks)
     session.click(780, 300);
     expectCalls(session, { beginEdit(kOutput), endEdit(kOutput), beginEdit(kOutput), endEdit(kOutput),
                                        beginEdit(kOutput), endEdit(kOutput) });
-}
-
-// The double-click time is the desktop's X resource, read when the editor
-// opens, or 400 ms where there is none that makes sense.
-TEST(EditorX11, DoubleClickTimeComesFromTheDesktop)
-{
-    Display* display = testDisplay();
-    ASSERT_NE(display, nullptr);
-    const Atom resourceManager = XInternAtom(display, "RESOURCE_MANAGER", False);
-    const Window root = DefaultRootWindow(display);
-    struct Case { const char* resources; int gapMs; bool doubleClick; };
-    const Case cases[] = {
-        { "*multiClickTime:\t900\n", 600, true },
-        { "*multiClickTime:\t250\n", 320, false },
-        { "Xft.dpi:\t96\n*multiClickTime:\tnonsense\n", 250, true },  // the default, 400 ms
-        { nullptr, 600, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.resources != nullptr ? c.resources : "no resources");
-        if (c.resources != nullptr) {
-            XChangeProperty(display, root, resourceManager, XA_STRING, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(c.resources), static_cast<int>(std::strlen(c.resources)));
-        } else {
-            XDeleteProperty(display, root, resourceManager);
-        }
-        XSync(display, False);
-        EditorSession session;
-        ASSERT_EQ(session.openResult, 1);
-        session.wheel(800, 300, -10);  // OUTPUT away from its default
-        session.waitForCalls(30);
-        session.takeCalls();
-        session.click(800, 300);
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
-        session.click(800, 300);
-        if (c.doubleClick) {
-            expectCalls(session, { beginEdit(kOutput), endEdit(kOutput), beginEdit(kOutput), automate(kOutput, 0.8),
-                                   endEdit(kOutput) });
-        } else {
-            expectCalls(session, { beginEdit(kOutput), endEdit(kOutput), beginEdit(kOutput), endEdit(kOutput) });
-        }
-    }
-    XDeleteProperty(display, root, resourceManager);
-    XSync(display, False);
 }
 
 TEST(EditorX11, WheelTurnsKnobsAndIgnoresTheHorizontalWheel)

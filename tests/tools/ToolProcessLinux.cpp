@@ -16,10 +16,12 @@ namespace {
 
 // Fontconfig, which the plug-in's panel reaches through Cairo, loses a few
 // allocations of its own once per process; in a sanitizer build the tool
-// would report them as its leaks. Elsewhere the variable is ignored.
+// would report them as its leaks. Elsewhere the variable is ignored. The
+// file is the test's own: one shared by all would be rewritten by one test
+// while another's tool reads it.
 std::vector<std::string> toolEnvironment()
 {
-    const std::string suppressions = binFolder() + "tools-test-lsan-suppressions.txt";
+    const std::string suppressions = std::filesystem::absolute(workFolder() + "lsan-suppressions.txt").string();
     std::ofstream(suppressions) << "leak:libfontconfig.so\n";
     const std::string options = "suppressions=" + suppressions + ":print_suppressions=0";
     std::vector<std::string> variables;
