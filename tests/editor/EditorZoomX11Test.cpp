@@ -1,7 +1,7 @@
 // The Linux editor at other scales than 100%: where the scale comes from
 // (the host's content scale, the right-click menu), the size the host is
 // asked for and told, a host that refuses, and every control pressed where
-// it is drawn at 200%. The desktop's Xft.dpi is in EditorDesktopX11Test.cpp.
+// it is drawn at 200%, and every item of the menu. The desktop's Xft.dpi is in EditorDesktopX11Test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -92,4 +92,34 @@ TEST(EditorZoomX11, RightClickMenuSetsTheScaleAndFollowsTheDisplayAgain)
     session.button(Button1, false);
     settle();
     expectSize(windowSize(session.host.editorChild()), 1800, 1120);
+}
+
+// Every item of the menu, each chosen where the one before left the editor,
+// so that every row changes the size: 100% after 300%, and following the
+// display (100% here, where the desktop names no DPI) after 250%.
+TEST(EditorZoomX11, EveryMenuItemSetsItsScale)
+{
+    struct Case { int32_t item; int width, height; };
+    const Case cases[] = {
+        { 6, 2700, 1680 }, { 0, 900, 560 },   { 1, 1125, 700 },  { 2, 1350, 840 },
+        { 3, 1575, 980 },  { 4, 1800, 1120 }, { 5, 2250, 1400 }, { kFollowDisplayItem, 900, 560 },
+    };
+    ResizingHost host;
+    EditorSession session(0, 0, 2880, 1800);
+    ASSERT_EQ(session.openResult, 1);
+    settle();
+    session.takeCalls();
+    double scale = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kScaleMenuItems[c.item].label);
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(session, c.item, scale));
+        expectSize(waitForWindowSize(session, c.width), c.width, c.height);
+        expectSize(reportedSize(session), c.width, c.height);
+        settle();
+        const std::vector<RecordedCall> calls = session.takeCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].opcode, audioMasterSizeWindow);
+        EXPECT_EQ(calls[0].index, c.width);
+        scale = c.width / 900.0;
+    }
 }
