@@ -33,17 +33,18 @@ for sanitizer in address,undefined thread; do
 done
 
 # Each fuzzer for a bounded time, starting from the corpus kept in the
-# repository; what it finds new stays in the build tree. Seven of them at
-# 40 s each keep the whole under five minutes. Inputs stay small, except the
-# VST3 stream's, which must reach past the 4096 bytes the plug-in reads.
+# repository; what it finds new stays in the build tree. Nine of them at
+# 30 s each keep the whole under five minutes. Inputs stay small, except the
+# VST3 and CLAP streams', which must reach past the 4096 bytes the plug-in
+# reads.
 for entry in FuzzStateChunk:1024 FuzzString2Parameter:1024 FuzzHostSequence:1024 FuzzPresetFile:1024 \
-             FuzzLv2State:1024 FuzzLv2Messages:1024 FuzzVst3State:5120; do
+             FuzzLv2State:1024 FuzzLv2Messages:1024 FuzzVst3State:5120 FuzzClapState:5120 FuzzClapEvents:1024; do
     target=${entry%%:*}
     max_len=${entry##*:}
-    echo "== Fuzzing $target for ${FUZZ_SECONDS:-40} s"
+    echo "== Fuzzing $target for ${FUZZ_SECONDS:-30} s"
     work="$ROOT/build/fuzz-corpus/$target"
     mkdir -p "$work"
-    if ! "$ROOT/build/sanitize-address/bin/$target" -max_total_time="${FUZZ_SECONDS:-40}" -max_len="$max_len" \
+    if ! "$ROOT/build/sanitize-address/bin/$target" -max_total_time="${FUZZ_SECONDS:-30}" -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$work-" "$work" "$ROOT/tests/fuzz/corpus/$target" >"$work.log" 2>&1; then
         tail -n 60 "$work.log"
         echo "$target found a fault; the input is beside $work"
