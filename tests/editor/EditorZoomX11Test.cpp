@@ -1,9 +1,12 @@
 // The Linux editor at other scales than 100%: where the scale comes from
 // (the host's content scale, the right-click menu), the size the host is
-// asked for and told, a host that refuses, and every control pressed where
-// it is drawn at 200%, and every item of the menu. The desktop's Xft.dpi is in EditorDesktopX11Test.cpp.
+// asked for and told, a host that refuses, every control pressed where it is
+// drawn at 200% and at its outermost device pixels at 200% and 300%, and
+// every item of the menu. The desktop's Xft.dpi is in EditorDesktopX11Test.cpp.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 // Before X11's headers, whose None would meet the control kinds' own.
 #include "editor/HitRegions.h"
@@ -121,5 +124,99 @@ TEST(EditorZoomX11, EveryMenuItemSetsItsScale)
         EXPECT_EQ(calls[0].opcode, audioMasterSizeWindow);
         EXPECT_EQ(calls[0].index, c.width);
         scale = c.width / 900.0;
+    }
+}
+
+namespace {
+
+// What one press hit, told by the calls it made: the appearance (the host
+// hears only of a stale display), a preset (all eleven parameters set to its
+// values, each as begin, automate and end of edit), or the
+// parameter of a knob, selector or bypass (its edit begins first).
+ControlHit hitByCalls(const EditorSession& session, const std::vector<RecordedCall>& calls)
+{
+    if (calls.empty()) return {};
+    if (calls[0].opcode == audioMasterUpdateDisplay) return { ControlKind::Appearance, session.appearance() };
+    if (calls.size() == 3u * kParameterCount) {
+        for (int32_t program = 0; program < kProgramCount; ++program) {
+            bool same = true;
+            for (int32_t i = 0; i < kParameterCount; ++i)
+                same = same && std::abs(calls[3 * i + 1].opt - kFactoryPrograms[program][i]) < 1e-6;
+            if (same) return { ControlKind::Preset, program };
+        }
+        return { ControlKind::Preset, -1 };
+    }
+    if (calls[0].opcode != audioMasterBeginEdit) return { ControlKind{}, -2 };  // not a press of any control
+    const int32_t index = calls[0].index;
+    const ControlKind kind = index == kBypass ? ControlKind::Bypass
+                             : index == kMode || index == kWaveform || index == kRange ? ControlKind::Selector
+                                                                                         : ControlKind::Knob;
+    return { kind, index };
+}
+
+// The calls of the presses made so far: a paint at 300% can hold the
+// editor's thread longer than a quiet spell, so a wheel notch on a knob no
+// press is aimed at follows them, and its calls, the last to come, end the wait.
+std::vector<RecordedCall> callsBeforeAFence(const EditorSession& session, int32_t fenceKnob, int s)
+{
+    static bool up = true;
+    up = !up;
+    const HitRegion& knob = *std::find_if(std::begin(kHitRegions), std::end(kHitRegions), [&](const HitRegion& r) {
+        return r.kind == ControlKind::Knob && r.target == fenceKnob;
+    });
+    session.wheel((knob.left + knob.right) / 2 * s, (knob.top + knob.bottom) / 2 * s, up ? 1 : -1);
+    std::vector<RecordedCall> calls;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        for (const RecordedCall& call : session.takeCalls()) calls.push_back(call);
+        if (calls.size() >= 3 && calls.back().opcode == audioMasterEndEdit && calls.back().index == fenceKnob) {
+            calls.resize(calls.size() - 3);
+            return calls;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the wheel notch after the press never came back";
+    return calls;
+}
+
+}  // namespace
+
+// The outermost device pixels of every control at whole scales above 1: the
+// first and last pixel the control covers on each side act on it, and the
+// pixel beyond each does not.
+TEST(EditorZoomX11, EveryControlsOutermostPixelsAtTwoAndThreeTimes)
+{
+    const int scales[] = { 2, 3 };
+    for (const int s : scales) {
+        SCOPED_TRACE(testing::Message() << "scale " << s);
+        ResizingHost host;
+        EditorSession session(0, 0, 2880, 1800);
+        ASSERT_EQ(session.openResult, 1);
+        settle();
+        session.takeCalls();
+        ASSERT_NO_FATAL_FAILURE(sendContentScaleAndExpectResizeAsk(session, static_cast<float>(s), 900 * s));
+        expectSize(waitForWindowSize(session, 900 * s), 900 * s, 560 * s);
+        session.waitForFirstPaint();
+        for (const HitRegion& r : kHitRegions) {
+            // In device pixels, the region spans [left * s, (right + 1) * s - 1].
+            const int first[] = { r.left * s, r.top * s };
+            const int last[] = { (r.right + 1) * s - 1, (r.bottom + 1) * s - 1 };
+            const int middle[] = { (first[0] + last[0]) / 2, (first[1] + last[1]) / 2 };
+            struct Point { int x, y; bool inside; };
+            const Point points[] = {
+                { first[0], middle[1], true },     { last[0], middle[1], true },
+                { middle[0], first[1], true },     { middle[0], last[1], true },
+                { first[0] - 1, middle[1], false }, { last[0] + 1, middle[1], false },
+                { middle[0], first[1] - 1, false }, { middle[0], last[1] + 1, false },
+            };
+            for (const Point& p : points) {
+                SCOPED_TRACE(testing::Message() << "region " << r.left << "," << r.top << " pressed at " << p.x << ","
+                                                << p.y);
+                session.click(p.x, p.y);
+                const ControlHit hit = hitByCalls(session, callsBeforeAFence(session, r.target == kOutput ? kRate : kOutput, s));
+                const bool onThisControl = hit.kind == r.kind && hit.target == r.target;
+                EXPECT_EQ(onThisControl, p.inside) << "hit kind " << static_cast<int>(hit.kind) << " target " << hit.target;
+            }
+        }
     }
 }
