@@ -105,3 +105,35 @@ TEST(PresetFile, NamesAreCutToFitTheirFieldWithATerminator)
     ASSERT_EQ(bytes.size(), 168u);
     EXPECT_EQ(Bytes(bytes.begin() + 28, bytes.begin() + 56), nameField(std::string(27, 'x')));
 }
+
+// A bank cut at every length from its common header to past its chunk size,
+// byteSize each time made to agree with what is left: each part of the
+// header refuses a cut anywhere inside it, its last bytes included, and
+// nothing is read past the end (the sanitizer build sees any read).
+TEST(PresetFile, BankCutAnywhereInItsHeadersIsRefusedByThePartItCuts)
+{
+    const Bytes chunk = patternChunk();
+    const Bytes bank = handMadeChunkBank(chunk, 3);
+    struct Range { size_t shortest, longest; std::string reason; };
+    const Range ranges[] = {
+        { 8, 23, "truncated inside its header" },        // fxMagic, version, fxID, fxVersion
+        { 24, 155, "truncated inside its bank header" },  // numPrograms and 128 reserved bytes
+        { 156, 159, "truncated inside its chunk size" },
+        { 160, 161, "declares a chunk of " + std::to_string(chunk.size()) + " bytes, " },
+    };
+    for (const Range& range : ranges) {
+        for (size_t size = range.shortest; size <= range.longest; ++size) {
+            SCOPED_TRACE(testing::Message() << "cut to " << size << " bytes");
+            Bytes cut(bank.begin(), bank.begin() + static_cast<std::ptrdiff_t>(size));
+            const size_t byteSize = size - 8;
+            cut[4] = 0, cut[5] = 0, cut[6] = static_cast<unsigned char>(byteSize >> 8);
+            cut[7] = static_cast<unsigned char>(byteSize);
+            PresetFile file;
+            file.programName = "untouched";
+            std::string reason;
+            EXPECT_FALSE(parsePresetFile(cut, file, reason));
+            EXPECT_EQ(reason.substr(0, range.reason.size()), range.reason);
+            EXPECT_EQ(file.programName, "untouched");
+        }
+    }
+}
