@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/patch/patch.h>
 
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "plugin/Programs.h"
 #include "tests/lv2/Lv2TestHost.h"
@@ -326,6 +328,47 @@ TEST_F(Lv2State, PanelMessagesSetAndReportTheLookAndTheZoom)
         runBlock(lv2);
         EXPECT_EQ(lv2.appearancesHeard, std::vector<int32_t>{ c.appearanceAfter }) << "the answer did not follow";
         EXPECT_EQ(lv2.zoomsHeard, std::vector<double>{ c.zoomAfter });
+    }
+}
+
+// A control sequence held in a buffer of exactly its declared size, whose
+// last event reaches past that size: into its header by 1 to 15 bytes, or
+// into its body. Only the events wholly inside are read; a reader that
+// trusts the last one reads past the host's buffer (which AddressSanitizer
+// reports in the sanitizer build) and takes its look.
+TEST_F(Lv2State, ASequenceWhoseLastEventReachesPastItsEndIsReadNoFurther)
+{
+    // Two Panel messages, the looks 1 then 2, as the host queues them.
+    Lv2Instance source(44100.0);
+    ASSERT_NE(source.instance, nullptr);
+    source.sendAppearance(1);
+    source.sendAppearance(2);
+    const auto* queued = reinterpret_cast<const LV2_Atom_Sequence*>(source.controlBuffer);
+    const auto* first = lv2_atom_sequence_begin(&queued->body);
+    const uint32_t secondAt = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body) + sizeof(LV2_Atom_Event) +
+                                                    lv2_atom_pad_size(first->body.size));
+    const uint32_t whole = queued->atom.size;
+    ASSERT_GT(whole, secondAt + sizeof(LV2_Atom_Event));
+
+    std::vector<uint32_t> cuts;
+    for (uint32_t over = 1; over < sizeof(LV2_Atom_Event); ++over) cuts.push_back(secondAt + over);  // inside its header
+    for (uint32_t size = secondAt + sizeof(LV2_Atom_Event); size < whole; size += 4) cuts.push_back(size);  // inside its body
+    cuts.push_back(whole);
+    for (const uint32_t declared : cuts) {
+        SCOPED_TRACE(testing::Message() << "declared " << declared << " of " << whole << " bytes");
+        Lv2Instance lv2(44100.0);
+        ASSERT_NE(lv2.instance, nullptr);
+        lv2.activate();
+        std::vector<uint8_t> exact(sizeof(LV2_Atom) + declared);
+        std::memcpy(exact.data(), queued, exact.size());
+        reinterpret_cast<LV2_Atom*>(exact.data())->size = declared;
+        lilv_instance_connect_port(lv2.instance, lv2Host().controlMessagePort, exact.data());
+        float silence[64] = {};
+        float out[2][64];
+        lv2.connectAudio(silence, silence, out[0], out[1]);
+        lilv_instance_run(lv2.instance, 64);
+        lilv_instance_connect_port(lv2.instance, lv2Host().controlMessagePort, lv2.controlBuffer);
+        EXPECT_EQ(appearanceOf(lv2), declared == whole ? 2 : 1);
     }
 }
 
