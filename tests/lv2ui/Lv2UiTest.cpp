@@ -10,6 +10,7 @@
 
 #include <lv2/atom/forge.h>
 
+#include "editor/HitRegions.h"
 #include "editor/ScaleMenu.h"
 #include "plugin/Programs.h"
 #include "tests/lv2ui/Lv2PluginBesideUi.h"
@@ -234,6 +235,42 @@ TEST(Lv2Ui, MeterAndKnobsFollowPortEvents)
     const Picture turned = session.picture();
     EXPECT_GT(changedPixels(high, turned, 160, 230, 260, 330), 20);
     // Nothing of what the host says comes back to it as a write.
+    EXPECT_TRUE(session.takeEvents().empty());
+}
+
+// Every control port, not one: a host's value on each turns, flips or lights
+// that control where it is drawn. Each value is one the panel shows unlike
+// the control's default; the enabled port at 0 is Bypass on.
+TEST(Lv2Ui, EveryControlPortMovesItsControl)
+{
+    UiSession session;
+    ASSERT_NE(session.ui, nullptr);
+    session.takeEvents();
+    const float values[kParameterCount] = {
+        2.0f,    // Rate, Hz
+        80.0f,   // Centre, Hz
+        3.0f,    // Depth, octaves
+        0.0f,    // Blend, %
+        6.0f,    // Resonance, Q
+        -24.0f,  // Input, dB
+        -24.0f,  // Output, dB
+        0.0f,    // enabled: bypassed
+        2.0f,    // Waveform: falling saw
+        0.0f,    // Mode: manual
+        1.0f,    // Range: x10
+    };
+    for (int32_t parameter = 0; parameter < kParameterCount; ++parameter) {
+        SCOPED_TRACE(kParameterInfo[parameter].name);
+        const HitRegion* region = nullptr;
+        for (const HitRegion& r : kHitRegions)
+            if (r.target == parameter && (r.kind == ControlKind::Knob || r.kind == ControlKind::Selector || r.kind == ControlKind::Bypass))
+                region = &r;
+        ASSERT_NE(region, nullptr);
+        const Picture before = session.picture();
+        session.portEvent(controlPortOf(parameter), values[parameter]);
+        const Picture after = session.picture();
+        EXPECT_GT(changedPixels(before, after, region->left, region->top, region->right, region->bottom), 20);
+    }
     EXPECT_TRUE(session.takeEvents().empty());
 }
 
