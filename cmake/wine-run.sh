@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a Windows test program under Wine for ctest. Now and then, under load,
-# Wine fails to start a program at all: it exits with an error before the
-# program has printed a thing. Such a run is tried once more, and says so; a
-# program that ran and failed is never run again.
+# Runs a Windows program under Wine: for ctest's Windows tests and for every
+# test script that starts one itself. Now and then, under load, Wine fails to
+# start a program at all: it exits with an error before the program has
+# printed a thing. Such a run is tried once more, and says so; a program that
+# ran and failed is never run again.
 out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
@@ -14,5 +15,5 @@ for attempt in 1 2; do
         cat "$err" >&2
         exit "$status"
     fi
-    echo "wine-run: Wine did not start $1 (exit status $status, nothing printed); trying once more" >&2
+    echo "wine-run: Wine did not start $1 (exit status $status, nothing printed, stderr: $(tr '\n' ' ' <"$err")); trying once more" >&2
 done

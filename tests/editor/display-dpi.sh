@@ -16,7 +16,7 @@ wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/
 wineserver -k
 wineserver -w
 cd "$windows_bin" || exit 1
-TAMAROK_DISPLAY_DPI=144 wine editor_window_tests.exe --gtest_filter='EditorZoom.OpensAtTheDisplaysDpi' 2>&1 | tr -d '\r'
+TAMAROK_DISPLAY_DPI=144 bash "$(dirname "${BASH_SOURCE[0]}")/../../cmake/wine-run.sh" editor_window_tests.exe --gtest_filter='EditorZoom.OpensAtTheDisplaysDpi' 2>&1 | tr -d '\r'
 status=${PIPESTATUS[0]}
 wineserver -k
 exit "$status"

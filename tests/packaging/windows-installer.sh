@@ -32,10 +32,13 @@ wineboot -i >/dev/null 2>&1
 wineserver -w
 drive="$WINEPREFIX/drive_c"
 
+# Every Windows program starts through the one runner that tries a failed
+# start again.
 run() {
-    wine "$@" >/dev/null 2>&1
+    bash "$root/cmake/wine-run.sh" "$@" >/dev/null 2>"$work/run-stderr"
     local status=$?
     wineserver -w
+    [ $status -eq 0 ] || echo "  $1 exited with status $status: $(tr '\n' ' ' <"$work/run-stderr")"
     return $status
 }
 # Every file and folder under C:, less what Windows itself keeps changing.
@@ -77,7 +80,7 @@ cmp -s "$drive/Program Files/Common Files/CLAP/Tamarok84.clap" "$WINDOWS_BUILD/c
 
 # 2. The installed DLL renders what the built one renders, and its presets
 #    load as the programs they are named after.
-render() { wine "$host" render "$@" >/dev/null 2>"$work/render-stderr"; }
+render() { bash "$root/cmake/wine-run.sh" "$host" render "$@" >/dev/null 2>"$work/render-stderr"; }
 render 'C:\Plugins\VST2\Tamarok84.dll' --generate saw --seconds 1 'C:\installed.wav' --load-preset 'C:\Plugins\VST2\Fall.fxp'
 render "Z:$(echo "$WINDOWS_BUILD/bin/Tamarok84.dll" | tr '/' '\\')" --generate saw --seconds 1 'C:\built.wav' --program Fall
 [ -s "$drive/installed.wav" ] && [ "$(samples "$drive/installed.wav")" = "$(samples "$drive/built.wav")" ] && pass ||

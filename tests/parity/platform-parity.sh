@@ -15,6 +15,8 @@ work="$3"
 rm -rf "$work"
 mkdir -p "$work"
 
+# Wine programs start through the one runner that tries a failed start again.
+wine_run="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/cmake/wine-run.sh"
 linux_host="$linux_bin/tamarok-host"
 so="$linux_bin/Tamarok84.so"
 dll="$windows_bin/Tamarok84.dll"
@@ -24,7 +26,14 @@ windows_path() {
     printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"
 }
 on_windows() {
-    wine "$windows_bin/tamarok-host.exe" "$@" >/dev/null 2>"$work/wine-stderr"
+    bash "$wine_run" "$windows_bin/tamarok-host.exe" "$@" >/dev/null 2>"$work/wine-stderr"
+}
+# What a failed Windows render showed: its exit status, what it printed on
+# stderr, and whether it wrote its file.
+wine_failure() {
+    local status="$1" output="$2"
+    printf 'the Windows host exited with status %s, wrote %s, and said: %s' "$status" \
+        "$([ -s "$output" ] && echo "its output" || echo "no output")" "$(tr '\n' ' ' <"$work/wine-stderr")"
 }
 
 passed=0
@@ -52,7 +61,7 @@ for rate in 44100 48000 96000; do
             "$linux_host" render "$so" "$work/linux.wav" "${args[@]}" >/dev/null 2>"$work/linux-stderr" ||
                 { failed=$((failed + 1)); echo "FAILED: $name: $(cat "$work/linux-stderr")"; continue; }
             on_windows render "$(windows_path "$dll")" "$(windows_path "$work/windows.wav")" "${args[@]}" ||
-                { failed=$((failed + 1)); echo "FAILED: $name: $(cat "$work/wine-stderr")"; continue; }
+                { status=$?; failed=$((failed + 1)); echo "FAILED: $name: $(wine_failure "$status" "$work/windows.wav")"; continue; }
             check "$name" "$work/linux.wav" "$work/windows.wav"
         done
     done
