@@ -3,13 +3,12 @@
 // would; the editor's edits reach the host as events through a flush.
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "editor/HitRegions.h"
+#include "tests/editor/HitRegionOf.h"
 #include "plugin/StateChunk.h"
 #include "tests/clap/ClapTestHost.h"
 #include "tests/editor/EditorHarness.h"
@@ -55,20 +54,6 @@ struct GuiSession {
         }
     }
 };
-
-HitRegion regionOf(ControlKind kind, int32_t target)
-{
-    for (const HitRegion& region : kHitRegions)
-        if (region.kind == kind && region.target == target) return region;
-    return {};
-}
-
-size_t committedBytes()
-{
-    PROCESS_MEMORY_COUNTERS counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
-}
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/HitRegions.h"
+#include "tests/editor/HitRegionOf.h"
 #include "tests/editor/EditorHarnessX11.h"
 
 #include <poll.h>
@@ -104,13 +104,6 @@ struct GuiSession {
         return { width, height };
     }
 };
-
-HitRegion regionOf(ControlKind kind, int32_t target)
-{
-    for (const HitRegion& region : kHitRegions)
-        if (region.kind == kind && region.target == target) return region;
-    return {};
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 // thread would.
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,16 @@
 #include "tests/editor/EditorExpectations.h"
 
 inline constexpr wchar_t kEditorClass[] = L"Tamarok84Editor_vst2";
+
+// What the process has committed: an editor opened and closed many times must
+// not leave it growing.
+inline size_t committedBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
 
 // The callback has no user pointer, so the record is one per process; every
 // editor test runs on its one thread.

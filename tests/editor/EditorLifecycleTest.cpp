@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <psapi.h>
 
 #include <algorithm>
 #include <memory>
@@ -20,14 +19,6 @@ namespace {
 constexpr int kBlendX = 440;
 // The CENTRE readout window under the second knob.
 constexpr int kReadoutLeft = 161, kReadoutTop = 343, kReadoutRight = 255, kReadoutBottom = 366;
-
-size_t committedBytes()
-{
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
-}
 
 // Delivers only the editor's timer messages for a while, so that what they
 // invalidate stays visible in the update region.

@@ -4,14 +4,13 @@
 // record what the editor tells the host.
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "editor/HitRegions.h"
+#include "tests/editor/HitRegionOf.h"
 #include "plugin/StateChunk.h"
 #include "tests/editor/EditorHarness.h"
 #include "tests/vst3/Vst3TestHost.h"
@@ -98,20 +97,6 @@ struct ViewSession {
     }
     ViewRect size() { return viewSize(view); }
 };
-
-HitRegion regionOf(ControlKind kind, int32_t target)
-{
-    for (const HitRegion& region : kHitRegions)
-        if (region.kind == kind && region.target == target) return region;
-    return {};
-}
-
-size_t committedBytes()
-{
-    PROCESS_MEMORY_COUNTERS counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
-}
 
 }  // namespace
 

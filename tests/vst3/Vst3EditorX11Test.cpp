@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/HitRegions.h"
+#include "tests/editor/HitRegionOf.h"
 #include "editor/ScaleMenu.h"
 #include "tests/editor/EditorHarnessX11.h"
 
@@ -212,13 +212,6 @@ struct ViewSession {
     }
     ViewRect size() { return viewSize(view); }
 };
-
-HitRegion regionOf(ControlKind kind, int32_t target)
-{
-    for (const HitRegion& region : kHitRegions)
-        if (region.kind == kind && region.target == target) return region;
-    return {};
-}
 
 int openDescriptors()
 {
