@@ -144,6 +144,25 @@ struct HostWindow {
         const std::vector<Window> children = childrenOf(window);
         return children.empty() ? 0 : children.front();
     }
+    // Whether the editor in this window has painted: the panel is nowhere
+    // black where this point lies.
+    bool editorShowsPanel() const
+    {
+        const Window child = editorChild();
+        if (child == 0) return false;
+        XImage* pixel = XGetImage(testDisplay(), child, 300, 175, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long value = pixel != nullptr ? XGetPixel(pixel, 0, 0) : 0;
+        if (pixel != nullptr) XDestroyImage(pixel);
+        return (value & 0xFFFFFFu) != 0;
+    }
+    // A press and release of one button at a point of the window.
+    void click(int x, int y, unsigned int button = Button1) const
+    {
+        XTestFakeMotionEvent(testDisplay(), DefaultScreen(testDisplay()), left + x, top + y, CurrentTime);
+        XTestFakeButtonEvent(testDisplay(), button, True, CurrentTime);
+        XTestFakeButtonEvent(testDisplay(), button, False, CurrentTime);
+        XSync(testDisplay(), False);
+    }
 };
 
 // What a window shows now.

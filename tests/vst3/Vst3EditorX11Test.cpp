@@ -190,22 +190,9 @@ struct ViewSession {
     tresult contentScale(float factor) { return setContentScale(view, factor); }
     bool painted()
     {
-        return frame.pumpUntil([this] {
-            const Window child = host.editorChild();
-            if (child == 0) return false;
-            XImage* pixel = XGetImage(testDisplay(), child, 300, 175, 1, 1, AllPlanes, ZPixmap);
-            const unsigned long value = pixel != nullptr ? XGetPixel(pixel, 0, 0) : 0;
-            if (pixel != nullptr) XDestroyImage(pixel);
-            return (value & 0xFFFFFFu) != 0;
-        });
+        return frame.pumpUntil([this] { return host.editorShowsPanel(); });
     }
-    void click(int x, int y, unsigned int button = Button1)
-    {
-        XTestFakeMotionEvent(testDisplay(), DefaultScreen(testDisplay()), host.left + x, host.top + y, CurrentTime);
-        XTestFakeButtonEvent(testDisplay(), button, True, CurrentTime);
-        XTestFakeButtonEvent(testDisplay(), button, False, CurrentTime);
-        XSync(testDisplay(), False);
-    }
+    void click(int x, int y, unsigned int button = Button1) { host.click(x, y, button); }
     bool callsArrive(size_t count)
     {
         return frame.pumpUntil([&] { return handler.calls.size() >= count; });
