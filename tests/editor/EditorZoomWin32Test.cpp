@@ -130,6 +130,15 @@ TEST(EditorZoom, OpensAtTheDisplaysDpi)
     const int width = static_cast<int>(900 * scale + 0.5);
     const int height = static_cast<int>(560 * scale + 0.5);
 
+    // A host sizes its window from the answer it gets before the first open.
+    AEffect* unopened = createEffect();
+    ASSERT_NE(unopened, nullptr);
+    ERect* rect = nullptr;
+    EXPECT_EQ(unopened->dispatcher(unopened, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    ASSERT_NE(rect, nullptr);
+    expectSize({ rect->right - rect->left, rect->bottom - rect->top }, width, height);
+    unopened->dispatcher(unopened, effClose, 0, 0, nullptr, 0.0f);
+
     ResizingHost host;
     EditorSession session(10, 10, 1900, 1200);
     ASSERT_EQ(session.openResult, 1);
