@@ -59,6 +59,36 @@ void chooseFromMenu(const EditorSession& session, int downs)
     pumpMessages(300);
 }
 
+// How many pixels of the editor's last column and last row are black, as the
+// window is where nothing painted it: none, where the panel reaches the edges.
+int unpaintedEdgePixels(HWND editor, WindowSize size)
+{
+    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.width;
+    info.bmiHeader.biHeight = -size.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memoryDc = CreateCompatibleDC(nullptr);
+    HGDIOBJ kept = SelectObject(memoryDc, dib);
+    HDC windowDc = GetDC(editor);
+    BitBlt(memoryDc, 0, 0, size.width, size.height, windowDc, 0, 0, SRCCOPY);
+    ReleaseDC(editor, windowDc);
+    GdiFlush();
+    const auto* words = static_cast<const uint32_t*>(bits);
+    int unpainted = 0;
+    for (int y = 0; y < size.height; ++y) unpainted += (words[y * size.width + size.width - 1] & 0xFFFFFFu) == 0 ? 1 : 0;
+    for (int x = 0; x < size.width; ++x) unpainted += (words[(size.height - 1) * size.width + x] & 0xFFFFFFu) == 0 ? 1 : 0;
+    SelectObject(memoryDc, kept);
+    DeleteDC(memoryDc);
+    DeleteObject(dib);
+    return unpainted;
+}
+
 }  // namespace
 
 TEST(EditorZoom, HostContentScaleResizesTheEditorAndEveryControlIsWhereItIsDrawn)
@@ -118,6 +148,56 @@ TEST(EditorZoom, RightClickMenuSetsTheScaleAndFollowsTheDisplayAgain)
     // "Follow the display": the host's scale, which stands for it.
     chooseFromMenu(session, kScaleMenuItemCount);
     expectSize(clientSize(session.editor), 1800, 1120);
+}
+
+// Where 900 x s or 560 x s is not whole, the window, effEditGetRect and the
+// painted panel agree on the rounded size, to the last row and column. A
+// host's scale reaches the plug-in as a float: 1.15f times 900 is just under
+// 1035.
+TEST(EditorZoom, SidesThatAreNotWholeAreRoundedAndPaintedToTheEdge)
+{
+    struct Case { float hostScale; int width, height; };
+    const Case cases[] = { { 1.15f, 1035, 644 }, { 2.3f, 2070, 1288 }, { 1.1f, 990, 616 }, { 4.0f / 3.0f, 1200, 747 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "host scale " << c.hostScale);
+        ResizingHost host;
+        EditorSession session(0, 0, 2880, 1800);
+        ASSERT_EQ(session.openResult, 1);
+        session.takeCalls();
+        ASSERT_NO_FATAL_FAILURE(sendContentScaleAndExpectResizeAsk(session, c.hostScale, c.width));
+        const WindowSize size = clientSize(session.editor);
+        expectSize(size, c.width, c.height);
+        expectSize(reportedSize(session), c.width, c.height);
+        EXPECT_EQ(unpaintedEdgePixels(session.editor, size), 0);
+    }
+}
+
+// Every item of the menu, each chosen where the one before left the editor,
+// so that every row changes the size: 100% after 300%, and following the
+// display (the host's 200% here) after 250%.
+TEST(EditorZoom, EveryMenuItemSetsItsScale)
+{
+    struct Case { int32_t item; int width, height; };
+    const Case cases[] = {
+        { 6, 2700, 1680 }, { 0, 900, 560 },   { 1, 1125, 700 },  { 2, 1350, 840 },
+        { 3, 1575, 980 },  { 4, 1800, 1120 }, { 5, 2250, 1400 }, { kFollowDisplayItem, 1800, 1120 },
+    };
+    ResizingHost host;
+    EditorSession session(0, 0, 2880, 1800);
+    ASSERT_EQ(session.openResult, 1);
+    session.dispatch(effVendorSpecific, kContentScaleIndex, kContentScaleValue, nullptr, 2.0f);
+    pumpMessages();
+    session.takeCalls();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kScaleMenuItems[c.item].label);
+        chooseFromMenu(session, c.item + 1);
+        expectSize(clientSize(session.editor), c.width, c.height);
+        expectSize(reportedSize(session), c.width, c.height);
+        const std::vector<RecordedCall> calls = session.takeCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].opcode, audioMasterSizeWindow);
+        EXPECT_EQ(calls[0].index, c.width);
+    }
 }
 
 // Run by tests/editor/display-dpi.sh in a Wine prefix whose display is set to
