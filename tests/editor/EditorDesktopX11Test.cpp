@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -56,6 +57,20 @@ int unpaintedEdgePixels(const EditorSession& session, WindowSize size)
     int unpainted = 0;
     for (unsigned long pixel : pixelsOf(editor, size.width - 1, 0, 1, size.height)) unpainted += pixel == 0 ? 1 : 0;
     for (unsigned long pixel : pixelsOf(editor, 0, size.height - 1, size.width, 1)) unpainted += pixel == 0 ? 1 : 0;
+    return unpainted;
+}
+
+// The same once the editor has painted at its new size: its thread paints
+// on its own time, slower under the sanitizers, so the edges are read until
+// they show the panel or a generous while has passed.
+int unpaintedEdgePixelsAfterThePaint(const EditorSession& session, WindowSize size)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int unpainted = unpaintedEdgePixels(session, size);
+    while (unpainted != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        unpainted = unpaintedEdgePixels(session, size);
+    }
     return unpainted;
 }
 
@@ -139,9 +154,7 @@ TEST(EditorZoomX11, SidesThatAreNotWholeAreRoundedAndPaintedToTheEdge)
         const WindowSize size = waitForWindowSize(session, c.width);
         expectSize(size, c.width, c.height);
         expectSize(reportedSize(session), c.width, c.height);
-        session.waitForFirstPaint();
-        settle();
-        EXPECT_EQ(unpaintedEdgePixels(session, size), 0);
+        EXPECT_EQ(unpaintedEdgePixelsAfterThePaint(session, size), 0);
     }
 }
 
