@@ -10,7 +10,6 @@
 #include <string>
 
 #include "lv2/Lv2Ports.h"
-#include "panel/PanelLayout.h"
 #include "plugin/ParameterText.h"
 #include "plugin/ProductVersion.h"
 #include "plugin/Programs.h"
@@ -64,7 +63,7 @@ std::string portNumber(int32_t parameter, double normalized)
 // readout, its decimals and the unit, with a percent sign doubled.
 std::string unitRender(int32_t parameter)
 {
-    std::string render = "%." + std::to_string(kReadoutDecimals) + "f ";
+    std::string render = "%." + std::to_string(kValueTextDecimals) + "f ";
     for (const char* c = kParameterInfo[parameter].unit; *c != '\0'; ++c) {
         render += *c;
         if (*c == '%') render += '%';

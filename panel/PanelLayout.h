@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "panel/AppearancePalette.h"
-#include "plugin/ParameterText.h"
 
 inline constexpr const char* kAppearanceNames[] = { "ORIGINAL", "VINTAGE", "SILVER" };
 static_assert(std::size(kAppearanceNames) == kAppearanceCount);
@@ -74,10 +73,9 @@ const char* waveformLabel(const double* values);
 const char* rateRangeLabel(const double* values);
 
 // The readout under column k (0 to 6) as UTF-8: the plain value with two
-// decimals and the parameter's unit, for example "800.00 Hz". The LV2
-// bundle's unit renderings show the same number of decimals.
+// decimals and the parameter's unit, for example "800.00 Hz"; the texts
+// hosts show of a value (ParameterText.h) are the same.
 constexpr size_t kReadoutBufferSize = 64;
-constexpr int kReadoutDecimals = kValueTextDecimals;
 void formatReadout(int32_t column, double value, char* buffer, size_t bufferSize);
 
 // The CONTROL meter's needle, degrees from straight up: -62 at position 0,

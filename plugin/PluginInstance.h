@@ -15,7 +15,7 @@ struct EditorWindow;
 
 constexpr int32_t kProgramNameBytes = 25;  // 24 characters and a terminating zero
 // The unique ID hosts keep in projects; fixed forever.
-constexpr int32_t kPluginUniqueId = fourCharCode('T', 'M', 'K', '2');  // 24 characters and a terminating zero
+constexpr int32_t kPluginUniqueId = fourCharCode('T', 'M', 'K', '2');
 
 struct PluginInstance {
     AEffect effect{};
