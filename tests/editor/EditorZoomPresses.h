@@ -1,8 +1,9 @@
 #pragma once
 // The checks both platforms' zoom tests share: a content scale from the
-// host and the resize the editor asks for, and every control of the panel
+// host and the resize the editor asks for, every control of the panel
 // pressed at twice the centre of its 100% region, with the host calls each
-// must make. The session dispatches, clicks, reads parameters and the appearance, and
+// must make, and the outermost device pixels of a control at a whole scale
+// with what a press there hit. The session dispatches, clicks, reads parameters and the appearance, and
 // waits for and takes the host calls (waitForCalls, takeCalls); wheelNotch
 // turns the wheel one notch up at a point, and betweenPresses keeps two
 // presses on one control from making a double click where that can happen.
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "editor/HitRegions.h"
@@ -75,4 +78,53 @@ void pressEveryControlAtTwiceItsSize(const Session& session, WheelNotch wheelNot
         }
         betweenPresses();
     }
+}
+
+// What one press hit, told by the calls it made: the appearance (the host
+// hears only of a stale display), a preset (all eleven parameters set to its
+// values, each as begin, automate and end of edit), or the parameter of a
+// knob, selector or bypass (its edit begins first).
+template <typename Session>
+ControlHit hitByCalls(const Session& session, const std::vector<RecordedCall>& calls)
+{
+    if (calls.empty()) return {};
+    if (calls[0].opcode == audioMasterUpdateDisplay) return { ControlKind::Appearance, session.appearance() };
+    if (calls.size() == 3u * kParameterCount) {
+        for (int32_t program = 0; program < kProgramCount; ++program) {
+            bool same = true;
+            for (int32_t i = 0; i < kParameterCount; ++i)
+                same = same && std::abs(calls[3 * i + 1].opt - kFactoryPrograms[program][i]) < 1e-6;
+            if (same) return { ControlKind::Preset, program };
+        }
+        return { ControlKind::Preset, -1 };
+    }
+    if (calls[0].opcode != audioMasterBeginEdit) return { ControlKind{}, -2 };  // not a press of any control
+    const int32_t index = calls[0].index;
+    const ControlKind kind = index == kBypass ? ControlKind::Bypass
+                             : index == kMode || index == kWaveform || index == kRange ? ControlKind::Selector
+                                                                                         : ControlKind::Knob;
+    return { kind, index };
+}
+
+// A device pixel beside a control's edge, and whether a press there must act
+// on the control.
+struct EdgePixel {
+    int x, y;
+    bool inside;
+};
+
+// At a whole scale s the region covers the device pixels [left * s,
+// (right + 1) * s - 1] across and the same down: the first and last of them
+// on each side, halfway along it, and the pixel just beyond each.
+inline std::array<EdgePixel, 8> outermostPixels(const HitRegion& r, int s)
+{
+    const int first[] = { r.left * s, r.top * s };
+    const int last[] = { (r.right + 1) * s - 1, (r.bottom + 1) * s - 1 };
+    const int middle[] = { (first[0] + last[0]) / 2, (first[1] + last[1]) / 2 };
+    return { {
+        { first[0], middle[1], true },      { last[0], middle[1], true },
+        { middle[0], first[1], true },      { middle[0], last[1], true },
+        { first[0] - 1, middle[1], false }, { last[0] + 1, middle[1], false },
+        { middle[0], first[1] - 1, false }, { middle[0], last[1] + 1, false },
+    } };
 }

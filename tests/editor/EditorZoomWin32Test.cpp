@@ -1,6 +1,7 @@
 // The Windows editor at other scales than 100%: the host's content scale,
 // the size the host is asked for and told, a host that refuses, every
-// control where it is drawn at 200%, and the right-click menu.
+// control where it is drawn at 200% and at its outermost device pixels at
+// 200% and 300%, and the right-click menu.
 
 #include "tests/editor/EditorHarness.h"
 #include "tests/editor/EditorZoomPresses.h"
@@ -112,6 +113,33 @@ TEST(EditorZoom, HostContentScaleResizesTheEditorAndEveryControlIsWhereItIsDrawn
     session.move(2 * 440, 2 * 300 - 40);
     session.release(2 * 440, 2 * 300 - 40);
     EXPECT_NEAR(session.parameter(kBlend), 0.5 + 40 * dragStepPerPixel(session.appearance(), false) / 2.0, 1e-6);
+}
+
+// The outermost device pixels of every control at whole scales above 1: the
+// first and last pixel the control covers on each side act on it, and the
+// pixel beyond each does not.
+TEST(EditorZoom, EveryControlsOutermostPixelsAtTwoAndThreeTimes)
+{
+    const int scales[] = { 2, 3 };
+    for (const int s : scales) {
+        SCOPED_TRACE(testing::Message() << "scale " << s);
+        ResizingHost host;
+        EditorSession session(0, 0, 900 * s + 20, 560 * s + 20);
+        ASSERT_EQ(session.openResult, 1);
+        session.takeCalls();
+        ASSERT_NO_FATAL_FAILURE(sendContentScaleAndExpectResizeAsk(session, static_cast<float>(s), 900 * s));
+        expectSize(clientSize(session.editor), 900 * s, 560 * s);
+        for (const HitRegion& r : kHitRegions) {
+            for (const EdgePixel& p : outermostPixels(r, s)) {
+                SCOPED_TRACE(testing::Message() << "region " << r.left << "," << r.top << " pressed at " << p.x << ","
+                                                << p.y);
+                session.click(p.x, p.y);
+                const ControlHit hit = hitByCalls(session, session.takeCalls());
+                const bool onThisControl = hit.kind == r.kind && hit.target == r.target;
+                EXPECT_EQ(onThisControl, p.inside) << "hit kind " << static_cast<int>(hit.kind) << " target " << hit.target;
+            }
+        }
+    }
 }
 
 TEST(EditorZoom, HostThatRefusesKeepsTheOldSize)

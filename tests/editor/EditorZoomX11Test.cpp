@@ -129,31 +129,6 @@ TEST(EditorZoomX11, EveryMenuItemSetsItsScale)
 
 namespace {
 
-// What one press hit, told by the calls it made: the appearance (the host
-// hears only of a stale display), a preset (all eleven parameters set to its
-// values, each as begin, automate and end of edit), or the
-// parameter of a knob, selector or bypass (its edit begins first).
-ControlHit hitByCalls(const EditorSession& session, const std::vector<RecordedCall>& calls)
-{
-    if (calls.empty()) return {};
-    if (calls[0].opcode == audioMasterUpdateDisplay) return { ControlKind::Appearance, session.appearance() };
-    if (calls.size() == 3u * kParameterCount) {
-        for (int32_t program = 0; program < kProgramCount; ++program) {
-            bool same = true;
-            for (int32_t i = 0; i < kParameterCount; ++i)
-                same = same && std::abs(calls[3 * i + 1].opt - kFactoryPrograms[program][i]) < 1e-6;
-            if (same) return { ControlKind::Preset, program };
-        }
-        return { ControlKind::Preset, -1 };
-    }
-    if (calls[0].opcode != audioMasterBeginEdit) return { ControlKind{}, -2 };  // not a press of any control
-    const int32_t index = calls[0].index;
-    const ControlKind kind = index == kBypass ? ControlKind::Bypass
-                             : index == kMode || index == kWaveform || index == kRange ? ControlKind::Selector
-                                                                                         : ControlKind::Knob;
-    return { kind, index };
-}
-
 // The calls of the presses made so far: a paint at 300% can hold the
 // editor's thread longer than a quiet spell, so a wheel notch on a knob no
 // press is aimed at follows them, and its calls, the last to come, end the wait.
@@ -198,18 +173,7 @@ TEST(EditorZoomX11, EveryControlsOutermostPixelsAtTwoAndThreeTimes)
         expectSize(waitForWindowSize(session, 900 * s), 900 * s, 560 * s);
         session.waitForFirstPaint();
         for (const HitRegion& r : kHitRegions) {
-            // In device pixels, the region spans [left * s, (right + 1) * s - 1].
-            const int first[] = { r.left * s, r.top * s };
-            const int last[] = { (r.right + 1) * s - 1, (r.bottom + 1) * s - 1 };
-            const int middle[] = { (first[0] + last[0]) / 2, (first[1] + last[1]) / 2 };
-            struct Point { int x, y; bool inside; };
-            const Point points[] = {
-                { first[0], middle[1], true },     { last[0], middle[1], true },
-                { middle[0], first[1], true },     { middle[0], last[1], true },
-                { first[0] - 1, middle[1], false }, { last[0] + 1, middle[1], false },
-                { middle[0], first[1] - 1, false }, { middle[0], last[1] + 1, false },
-            };
-            for (const Point& p : points) {
+            for (const EdgePixel& p : outermostPixels(r, s)) {
                 SCOPED_TRACE(testing::Message() << "region " << r.left << "," << r.top << " pressed at " << p.x << ","
                                                 << p.y);
                 session.click(p.x, p.y);
