@@ -321,7 +321,9 @@ TEST(EditorLifecycle, HundredOpenCloseCyclesLeaveNothingBehind)
     for (int i = 0; i < 10; ++i) cycle();
     const size_t before = committedBytes();
     for (int i = 0; i < 100; ++i) cycle();
-    const size_t grownBytes = committedBytes() - before;
+    // The process may hand memory back meanwhile: that is no growth.
+    const size_t after = committedBytes();
+    const size_t grownBytes = after > before ? after - before : 0;
 
     EXPECT_EQ(host.editorChildCount(), 0);
     EXPECT_EQ(GetWindow(host.hwnd, GW_CHILD), nullptr);
