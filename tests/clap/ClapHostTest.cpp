@@ -419,6 +419,47 @@ TEST(ClapProcess, HostileBlocksAreHarmless)
     plugin.stop();
 }
 
+// After loud input the resonant filter rings on; reset, and a restart of
+// processing, clear that, so the next block sounds as a fresh instance's.
+TEST(ClapProcess, ResetAndARestartSoundAsAFreshInstance)
+{
+    const auto block = [](const TestClapPlugin& plugin, float level) {
+        std::vector<float> l(512), r(512), ol(512), orr(512);
+        for (size_t i = 0; i < l.size(); ++i) l[i] = r[i] = level * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+        float* ins[2] = { l.data(), r.data() };
+        float* outs[2] = { ol.data(), orr.data() };
+        clap_audio_buffer_t in{ ins, nullptr, 2, 0, 0 }, out{ outs, nullptr, 2, 0, 0 };
+        clap_process_t process{};
+        process.frames_count = 512;
+        process.audio_inputs = &in;
+        process.audio_outputs = &out;
+        process.audio_inputs_count = process.audio_outputs_count = 1;
+        EXPECT_EQ(plugin.plugin->process(plugin.plugin, &process), kClapProcessContinue);
+        return ol;
+    };
+    TestClapPlugin fresh;
+    ASSERT_NE(fresh.plugin, nullptr) << clapModule().error;
+    ASSERT_TRUE(fresh.start(44100.0, 512));
+    const std::vector<float> expected = block(fresh, 0.25f);
+
+    const struct {
+        const char* name;
+        void (*clear)(const clap_plugin_t*);
+    } ways[] = {
+        { "nothing", [](const clap_plugin_t*) {} },
+        { "reset", [](const clap_plugin_t* p) { p->reset(p); } },
+        { "stop and start processing", [](const clap_plugin_t* p) { p->stop_processing(p); p->start_processing(p); } },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TestClapPlugin played;
+        ASSERT_TRUE(played.start(44100.0, 512));
+        for (int i = 0; i < 8; ++i) block(played, 1.0f);
+        way.clear(played.plugin);
+        EXPECT_EQ(block(played, 0.25f) == expected, way.clear != ways[0].clear);
+    }
+}
+
 TEST(ClapProcess, ConstantOutputIsMarkedOnlyWhenItIs)
 {
     TestClapPlugin plugin;
