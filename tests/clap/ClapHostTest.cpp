@@ -27,6 +27,23 @@ std::string text(const TestClapPlugin& plugin, clap_id id, double plain)
     return buffer;
 }
 
+// One process call, with no events, over stereo buffers of one length;
+// what it returns is the output's constant mask.
+uint64_t processStereo(const TestClapPlugin& plugin, std::vector<float>& left, std::vector<float>& right,
+                       std::vector<float>& outLeft, std::vector<float>& outRight, uint64_t inputConstantMask = 0)
+{
+    float* ins[2] = { left.data(), right.data() };
+    float* outs[2] = { outLeft.data(), outRight.data() };
+    clap_audio_buffer_t in{ ins, nullptr, 2, 0, inputConstantMask }, out{ outs, nullptr, 2, 0, 0 };
+    clap_process_t process{};
+    process.frames_count = static_cast<uint32_t>(left.size());
+    process.audio_inputs = &in;
+    process.audio_outputs = &out;
+    process.audio_inputs_count = process.audio_outputs_count = 1;
+    EXPECT_EQ(plugin.plugin->process(plugin.plugin, &process), kClapProcessContinue);
+    return out.constant_mask;
+}
+
 std::vector<unsigned char> chunkOf(const StateChunk& state)
 {
     unsigned char bytes[kStateChunkBytes];
@@ -426,15 +443,7 @@ TEST(ClapProcess, ResetAndARestartSoundAsAFreshInstance)
     const auto block = [](const TestClapPlugin& plugin, float level) {
         std::vector<float> l(512), r(512), ol(512), orr(512);
         for (size_t i = 0; i < l.size(); ++i) l[i] = r[i] = level * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
-        float* ins[2] = { l.data(), r.data() };
-        float* outs[2] = { ol.data(), orr.data() };
-        clap_audio_buffer_t in{ ins, nullptr, 2, 0, 0 }, out{ outs, nullptr, 2, 0, 0 };
-        clap_process_t process{};
-        process.frames_count = 512;
-        process.audio_inputs = &in;
-        process.audio_outputs = &out;
-        process.audio_inputs_count = process.audio_outputs_count = 1;
-        EXPECT_EQ(plugin.plugin->process(plugin.plugin, &process), kClapProcessContinue);
+        processStereo(plugin, l, r, ol, orr);
         return ol;
     };
     TestClapPlugin fresh;
@@ -467,16 +476,7 @@ TEST(ClapProcess, ConstantOutputIsMarkedOnlyWhenItIs)
     ASSERT_TRUE(plugin.start(44100.0, 512));
     const auto run = [&](float level, bool constantIn) {
         std::vector<float> l(512, level), r(512, level), ol(512), orr(512);
-        float* ins[2] = { l.data(), r.data() };
-        float* outs[2] = { ol.data(), orr.data() };
-        clap_audio_buffer_t in{ ins, nullptr, 2, 0, constantIn ? 3u : 0u }, out{ outs, nullptr, 2, 0, 0 };
-        clap_process_t process{};
-        process.frames_count = 512;
-        process.audio_inputs = &in;
-        process.audio_outputs = &out;
-        process.audio_inputs_count = process.audio_outputs_count = 1;
-        EXPECT_EQ(plugin.plugin->process(plugin.plugin, &process), kClapProcessContinue);
-        return out.constant_mask;
+        return processStereo(plugin, l, r, ol, orr, constantIn ? 3u : 0u);
     };
     run(0.9f, false);
     EXPECT_EQ(run(0.0f, true), 0u);  // the filter rings on
