@@ -18,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -85,10 +87,18 @@ inline void settle()
     }
 }
 
-// The test's own connection to the display the editors open on.
+// The test's own connection to the display the editors open on. Without
+// one no test here means anything: the program ends, saying why.
 inline Display* testDisplay()
 {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = [] {
+        Display* opened = XOpenDisplay(nullptr);
+        if (opened == nullptr) {
+            std::fprintf(stderr, "no X display to open (DISPLAY=%s)\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+            std::exit(2);
+        }
+        return opened;
+    }();
     return display;
 }
 
