@@ -454,10 +454,11 @@ TEST(ClapProcess, ResetAndARestartSoundAsAFreshInstance)
     const struct {
         const char* name;
         void (*clear)(const clap_plugin_t*);
+        bool clears;
     } ways[] = {
-        { "nothing", [](const clap_plugin_t*) {} },
-        { "reset", [](const clap_plugin_t* p) { p->reset(p); } },
-        { "stop and start processing", [](const clap_plugin_t* p) { p->stop_processing(p); p->start_processing(p); } },
+        { "nothing", [](const clap_plugin_t*) {}, false },
+        { "reset", [](const clap_plugin_t* p) { p->reset(p); }, true },
+        { "stop and start processing", [](const clap_plugin_t* p) { p->stop_processing(p); p->start_processing(p); }, true },
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -465,7 +466,7 @@ TEST(ClapProcess, ResetAndARestartSoundAsAFreshInstance)
         ASSERT_TRUE(played.start(44100.0, 512));
         for (int i = 0; i < 8; ++i) block(played, 1.0f);
         way.clear(played.plugin);
-        EXPECT_EQ(block(played, 0.25f) == expected, way.clear != ways[0].clear);
+        EXPECT_EQ(block(played, 0.25f) == expected, way.clears);
     }
 }
 

@@ -94,7 +94,8 @@ inline Display* testDisplay()
     static Display* display = [] {
         Display* opened = XOpenDisplay(nullptr);
         if (opened == nullptr) {
-            std::fprintf(stderr, "no X display to open (DISPLAY=%s)\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+            const char* name = std::getenv("DISPLAY");
+            std::fprintf(stderr, "no X display to open (DISPLAY=%s)\n", name != nullptr ? name : "");
             std::exit(2);
         }
         return opened;

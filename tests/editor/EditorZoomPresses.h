@@ -2,11 +2,12 @@
 // The checks both platforms' zoom tests share: a content scale from the
 // host and the resize the editor asks for, every control of the panel
 // pressed at twice the centre of its 100% region, with the host calls each
-// must make, and the outermost device pixels of a control at a whole scale
-// with what a press there hit. The session dispatches, clicks, reads parameters and the appearance, and
-// waits for and takes the host calls (waitForCalls, takeCalls); wheelNotch
-// turns the wheel one notch up at a point, and betweenPresses keeps two
-// presses on one control from making a double click where that can happen.
+// must make, and every control pressed at its outermost device pixels at a
+// whole scale, with what each press hit. The session dispatches, clicks,
+// reads parameters and the appearance, and waits for and takes the host
+// calls (waitForCalls, takeCalls); wheelNotch turns the wheel one notch up
+// at a point, and betweenPresses keeps two presses on one control from
+// making a double click where that can happen.
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,21 @@ inline std::array<EdgePixel, 8> outermostPixels(const HitRegion& r, int s)
         { first[0] - 1, middle[1], false }, { last[0] + 1, middle[1], false },
         { middle[0], first[1] - 1, false }, { middle[0], last[1] + 1, false },
     } };
+}
+
+// Every control pressed at its outermost device pixels at the whole scale s:
+// a press acts on the control exactly where the pixel is inside it.
+// callsOfThePress(region) gives the host calls the press just made.
+template <typename Session, typename CallsOfThePress>
+void pressEveryControlsOutermostPixels(const Session& session, int s, CallsOfThePress callsOfThePress)
+{
+    for (const HitRegion& r : kHitRegions) {
+        for (const EdgePixel& p : outermostPixels(r, s)) {
+            SCOPED_TRACE(testing::Message() << "region " << r.left << "," << r.top << " pressed at " << p.x << "," << p.y);
+            session.click(p.x, p.y);
+            const ControlHit hit = hitByCalls(session, callsOfThePress(r));
+            const bool onThisControl = hit.kind == r.kind && hit.target == r.target;
+            EXPECT_EQ(onThisControl, p.inside) << "hit kind " << static_cast<int>(hit.kind) << " target " << hit.target;
+        }
+    }
 }

@@ -172,15 +172,8 @@ TEST(EditorZoomX11, EveryControlsOutermostPixelsAtTwoAndThreeTimes)
         ASSERT_NO_FATAL_FAILURE(sendContentScaleAndExpectResizeAsk(session, static_cast<float>(s), 900 * s));
         expectSize(waitForWindowSize(session, 900 * s), 900 * s, 560 * s);
         session.waitForFirstPaint();
-        for (const HitRegion& r : kHitRegions) {
-            for (const EdgePixel& p : outermostPixels(r, s)) {
-                SCOPED_TRACE(testing::Message() << "region " << r.left << "," << r.top << " pressed at " << p.x << ","
-                                                << p.y);
-                session.click(p.x, p.y);
-                const ControlHit hit = hitByCalls(session, callsBeforeAFence(session, r.target == kOutput ? kRate : kOutput, s));
-                const bool onThisControl = hit.kind == r.kind && hit.target == r.target;
-                EXPECT_EQ(onThisControl, p.inside) << "hit kind " << static_cast<int>(hit.kind) << " target " << hit.target;
-            }
-        }
+        pressEveryControlsOutermostPixels(session, s, [&](const HitRegion& r) {
+            return callsBeforeAFence(session, r.target == kOutput ? kRate : kOutput, s);
+        });
     }
 }

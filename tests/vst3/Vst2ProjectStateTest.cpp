@@ -5,50 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "plugin/VstAbi.h"
+#include "tests/vst3/Vst2ProjectBytes.h"
 #include "vst3/Vst2ProjectState.h"
 
 namespace {
 
 constexpr int32_t kUniqueId = fourCharCode('T', 'M', 'K', '2');
 
-struct Layout {
-    bool hostHeader = false;  // a 'VstW' header first
-    int32_t hostHeaderBytes = 8;
-    int32_t bypass = 0;
-    int32_t pluginId = kUniqueId;
-    int32_t declaredChunkBytes = 20;
-    size_t chunkBytesPresent = 20;
-};
-
-std::vector<unsigned char> bytesOf(const Layout& layout)
+// A chunk whose bytes count up from 0, so that where the reader finds it shows.
+std::vector<unsigned char> countingChunk(size_t size)
 {
-    std::vector<unsigned char> bytes;
-    const auto word = [&bytes](int32_t w) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(w) >> (24 - 8 * i)));
-    };
-    if (layout.hostHeader) {
-        word(fourCharCode('V', 's', 't', 'W'));
-        word(layout.hostHeaderBytes);
-        word(1);
-        word(layout.bypass);
-        // What a longer header holds beyond its version and bypass.
-        for (int32_t extra = 8; extra < layout.hostHeaderBytes && extra < 64; ++extra) bytes.push_back(0xEE);
-    }
-    word(fourCharCode('C', 'c', 'n', 'K'));
-    word(static_cast<int32_t>(152 + layout.chunkBytesPresent));
-    word(fourCharCode('F', 'B', 'C', 'h'));
-    word(2);
-    word(layout.pluginId);
-    word(1);
-    word(1);
-    bytes.insert(bytes.end(), 128, 0);
-    word(layout.declaredChunkBytes);
-    for (size_t i = 0; i < layout.chunkBytesPresent; ++i) bytes.push_back(static_cast<unsigned char>(i));
-    return bytes;
+    std::vector<unsigned char> chunk(size);
+    for (size_t i = 0; i < size; ++i) chunk[i] = static_cast<unsigned char>(i);
+    return chunk;
 }
 
 }  // namespace
@@ -57,32 +28,33 @@ TEST(Vst2ProjectState, EachSizeFieldAtItsBoundaries)
 {
     struct Case {
         const char* name;
-        Layout layout;
+        Vst2ProjectLayout layout;
+        size_t chunkBytesPresent;
         bool read;
         size_t chunkBytes;  // when read
         bool bypassed;
     };
     const Case cases[] = {
-        { "no host header", {}, true, 20, false },
-        { "host header of 8 bytes", { true, 8 }, true, 20, false },
-        { "host header of 8 bytes, bypassed", { true, 8, 1 }, true, 20, true },
-        { "host header of 12 bytes", { true, 12 }, true, 20, false },
-        { "host header of 7 bytes", { true, 7 }, false, 0, false },
-        { "host header of 0 bytes", { true, 0 }, false, 0, false },
-        { "host header past the end", { true, 0x7FFFFFFF }, false, 0, false },
-        { "host header size negative", { true, -8 }, false, 0, false },
-        { "another plug-in's ID", { false, 8, 0, fourCharCode('T', 'M', 'K', '3') }, false, 0, false },
-        { "chunk of exactly what follows", { false, 8, 0, kUniqueId, 20, 20 }, true, 20, false },
-        { "chunk shorter than what follows", { false, 8, 0, kUniqueId, 19, 20 }, true, 19, false },
-        { "chunk one byte past the end", { false, 8, 0, kUniqueId, 21, 20 }, false, 0, false },
-        { "chunk far past the end", { false, 8, 0, kUniqueId, 0x7FFFFFFF, 20 }, false, 0, false },
-        { "chunk size negative", { false, 8, 0, kUniqueId, -1, 20 }, false, 0, false },
-        { "chunk of no bytes", { false, 8, 0, kUniqueId, 0, 0 }, false, 0, false },
-        { "chunk one byte past the end, after a host header", { true, 8, 0, kUniqueId, 21, 20 }, false, 0, false },
+        { "no host header", {}, 20, true, 20, false },
+        { "host header of 8 bytes", { true, 8 }, 20, true, 20, false },
+        { "host header of 8 bytes, bypassed", { true, 8, 1 }, 20, true, 20, true },
+        { "host header of 12 bytes", { true, 12 }, 20, true, 20, false },
+        { "host header of 7 bytes", { true, 7 }, 20, false, 0, false },
+        { "host header of 0 bytes", { true, 0 }, 20, false, 0, false },
+        { "host header past the end", { true, 0x7FFFFFFF }, 20, false, 0, false },
+        { "host header size negative", { true, -8 }, 20, false, 0, false },
+        { "another plug-in's ID", { false, 8, 0, fourCharCode('T', 'M', 'K', '3') }, 20, false, 0, false },
+        { "chunk of exactly what follows", { false, 8, 0, kUniqueId, 20 }, 20, true, 20, false },
+        { "chunk shorter than what follows", { false, 8, 0, kUniqueId, 19 }, 20, true, 19, false },
+        { "chunk one byte past the end", { false, 8, 0, kUniqueId, 21 }, 20, false, 0, false },
+        { "chunk far past the end", { false, 8, 0, kUniqueId, 0x7FFFFFFF }, 20, false, 0, false },
+        { "chunk size negative", { false, 8, 0, kUniqueId, -1 }, 20, false, 0, false },
+        { "chunk of no bytes", { false, 8, 0, kUniqueId, 0 }, 0, false, 0, false },
+        { "chunk one byte past the end, after a host header", { true, 8, 0, kUniqueId, 21 }, 20, false, 0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<unsigned char> bytes = bytesOf(c.layout);
+        const std::vector<unsigned char> bytes = vst2ProjectBytes(countingChunk(c.chunkBytesPresent), c.layout);
         Vst2ProjectState state;
         ASSERT_EQ(readVst2ProjectState(bytes.data(), bytes.size(), kUniqueId, state), c.read);
         if (!c.read) {
@@ -96,7 +68,7 @@ TEST(Vst2ProjectState, EachSizeFieldAtItsBoundaries)
         EXPECT_EQ(state.chunk[0], 0);
     }
     // Every cut of a whole layout: refused, the last byte of its chunk included.
-    const std::vector<unsigned char> whole = bytesOf({ true, 8 });
+    const std::vector<unsigned char> whole = vst2ProjectBytes(countingChunk(20), { true, 8 });
     for (size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(testing::Message() << "cut at " << size << " of " << whole.size());
         Vst2ProjectState state;

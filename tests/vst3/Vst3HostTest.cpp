@@ -12,6 +12,7 @@
 #include "plugin/StateChunk.h"
 #include "plugin/ProductVersion.h"
 #include "tests/support/Vst2Reference.h"
+#include "tests/vst3/Vst2ProjectBytes.h"
 #include "tests/vst3/Vst3TestHost.h"
 
 namespace {
@@ -36,34 +37,10 @@ bool readText(const Vst3TestInstance& plugin, ParamID id, const std::string& tex
     return plugin.e().getParamValueByString(plugin.controller, id, w.data(), value) == kResultOk;
 }
 
-// The VST2 project state a host hands the replacing VST3: an optional
-// 'VstW' header, then the bank layout around the chunk, every word
-// big-endian.
-std::vector<unsigned char> replacedVst2State(const std::vector<unsigned char>& chunk, bool withHeader, int32_t bypass,
-                                              int32_t pluginId = fourCharCode('T', 'M', 'K', '2'))
+// The VST2 project state a host hands the replacing VST3.
+std::vector<unsigned char> replacedVst2State(const std::vector<unsigned char>& chunk, bool withHeader, int32_t bypass)
 {
-    std::vector<unsigned char> bytes;
-    const auto word = [&bytes](uint32_t w) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(w >> (24 - 8 * i)));
-    };
-    const auto tag = [&](const char* t) { word(static_cast<uint32_t>(fourCharCode(t[0], t[1], t[2], t[3]))); };
-    if (withHeader) {
-        tag("VstW");
-        word(8);
-        word(1);
-        word(static_cast<uint32_t>(bypass));
-    }
-    tag("CcnK");
-    word(static_cast<uint32_t>(152 + chunk.size()));
-    tag("FBCh");
-    word(2);
-    word(static_cast<uint32_t>(pluginId));
-    word(10000);
-    word(1);
-    bytes.insert(bytes.end(), 128, 0);
-    word(static_cast<uint32_t>(chunk.size()));
-    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    return bytes;
+    return vst2ProjectBytes(chunk, { withHeader, 8, bypass });
 }
 
 std::vector<unsigned char> chunkOf(const StateChunk& state)
