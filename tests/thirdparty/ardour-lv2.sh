@@ -99,12 +99,8 @@ startJack() {
     fail "the JACK server $JACK_DEFAULT_SERVER did not start"
 }
 
-# Ardour 7.3 on jack2 1.9.21 now and then loses its JACK connection while a
-# session starts (see ardour-vst.sh for how): such a run, and only such a
-# run, is started over on a fresh server.
-readonly kAttempts=6
-readonly kArdourJackBreakage='JACK HALTED|JackSocketClientChannel read fail|Could not read result|engine stopped: its JACK connection broke'
-readonly kServerJackBreakage='Unknown request|CheckSize error'
+# A run in which Ardour lost its JACK connection is started over.
+source "$here/ardour-jack-breakage.sh"
 
 # Ardour's log holds no warning and no error: each would be about the
 # plug-in or the session, but for the one line Ardour writes at every start

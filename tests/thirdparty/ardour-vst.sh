@@ -120,16 +120,8 @@ startJack() {
     fail "the JACK server $JACK_DEFAULT_SERVER did not start"
 }
 
-# Ardour 7.3 on jack2 1.9.21 now and then loses its JACK connection while a
-# session starts: its auto-connect thread sends a metadata request (a port's
-# pretty name) on the client's request socket while its main thread is
-# sending another, the two interleave, and jackd drops the client ("Unknown
-# request" in jackd's output, "JACK HALTED" in Ardour's). That is the host's
-# fault, seen in about one start in four, so such a run is started over on a
-# fresh server, and only such a run.
-readonly kAttempts=6
-readonly kArdourJackBreakage='JACK HALTED|JackSocketClientChannel read fail|Could not read result|engine stopped: its JACK connection broke'
-readonly kServerJackBreakage='Unknown request|CheckSize error'
+# A run in which Ardour lost its JACK connection is started over.
+source "$here/ardour-jack-breakage.sh"
 
 # Runs one step of ardour-session.lua; its check lines go to the output.
 runArdourStep() {
