@@ -130,27 +130,41 @@ TEST(EditorZoomX11, EveryMenuItemSetsItsScale)
 namespace {
 
 // The calls of the presses made so far: a paint at 300% can hold the
-// editor's thread longer than a quiet spell, so a wheel notch on a knob no
-// press is aimed at follows them, and its calls, the last to come, end the wait.
+// editor's thread longer than a quiet spell, so two wheel notches on a knob
+// no press is aimed at follow them, one up and one down, and their calls, the
+// last to come, end the wait. Two edits of one parameter in a row are what no
+// press makes: a preset's eleven edits, taken halfway, can end on the fence
+// knob's edit too.
 std::vector<RecordedCall> callsBeforeAFence(const EditorSession& session, int32_t fenceKnob, int s)
 {
-    static bool up = true;
-    up = !up;
     const HitRegion& knob = *std::find_if(std::begin(kHitRegions), std::end(kHitRegions), [&](const HitRegion& r) {
         return r.kind == ControlKind::Knob && r.target == fenceKnob;
     });
-    session.wheel((knob.left + knob.right) / 2 * s, (knob.top + knob.bottom) / 2 * s, up ? 1 : -1);
+    const int x = (knob.left + knob.right) / 2 * s;
+    const int y = (knob.top + knob.bottom) / 2 * s;
+    session.wheel(x, y, 1);
+    session.wheel(x, y, -1);
+    const auto endsWithTheFence = [&](const std::vector<RecordedCall>& calls) {
+        if (calls.size() < 6) return false;
+        const int32_t expected[] = { audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit,
+                                     audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit };
+        for (size_t i = 0; i < 6; ++i) {
+            const RecordedCall& call = calls[calls.size() - 6 + i];
+            if (call.opcode != expected[i] || call.index != fenceKnob) return false;
+        }
+        return true;
+    };
     std::vector<RecordedCall> calls;
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
         for (const RecordedCall& call : session.takeCalls()) calls.push_back(call);
-        if (calls.size() >= 3 && calls.back().opcode == audioMasterEndEdit && calls.back().index == fenceKnob) {
-            calls.resize(calls.size() - 3);
+        if (endsWithTheFence(calls)) {
+            calls.resize(calls.size() - 6);
             return calls;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ADD_FAILURE() << "the wheel notch after the press never came back";
+    ADD_FAILURE() << "the wheel notches after the press never came back";
     return calls;
 }
 
