@@ -10,11 +10,14 @@
 
 #include "plugin/VstAbi.h"
 
+// The ID the VST2 plug-in wrote into its projects.
+inline constexpr int32_t kVst2ProjectPluginId = fourCharCode('T', 'M', 'K', '2');
+
 struct Vst2ProjectLayout {
     bool hostHeader = false;     // a 'VstW' header first
     int32_t hostHeaderBytes = 8;  // its version and bypass; more are filled in, up to 64 in all
     int32_t bypass = 0;
-    int32_t pluginId = fourCharCode('T', 'M', 'K', '2');
+    int32_t pluginId = kVst2ProjectPluginId;
     std::optional<int32_t> declaredChunkBytes = std::nullopt;  // none: the chunk's own size
 };
 

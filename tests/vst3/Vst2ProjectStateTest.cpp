@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kUniqueId = fourCharCode('T', 'M', 'K', '2');
-
 // A chunk whose bytes count up from 0, so that where the reader finds it shows.
 std::vector<unsigned char> countingChunk(size_t size)
 {
@@ -44,19 +42,20 @@ TEST(Vst2ProjectState, EachSizeFieldAtItsBoundaries)
         { "host header past the end", { true, 0x7FFFFFFF }, 20, false, 0, false },
         { "host header size negative", { true, -8 }, 20, false, 0, false },
         { "another plug-in's ID", { false, 8, 0, fourCharCode('T', 'M', 'K', '3') }, 20, false, 0, false },
-        { "chunk of exactly what follows", { false, 8, 0, kUniqueId, 20 }, 20, true, 20, false },
-        { "chunk shorter than what follows", { false, 8, 0, kUniqueId, 19 }, 20, true, 19, false },
-        { "chunk one byte past the end", { false, 8, 0, kUniqueId, 21 }, 20, false, 0, false },
-        { "chunk far past the end", { false, 8, 0, kUniqueId, 0x7FFFFFFF }, 20, false, 0, false },
-        { "chunk size negative", { false, 8, 0, kUniqueId, -1 }, 20, false, 0, false },
-        { "chunk of no bytes", { false, 8, 0, kUniqueId, 0 }, 0, false, 0, false },
-        { "chunk one byte past the end, after a host header", { true, 8, 0, kUniqueId, 21 }, 20, false, 0, false },
+        { "chunk of exactly what follows", { false, 8, 0, kVst2ProjectPluginId, 20 }, 20, true, 20, false },
+        { "chunk shorter than what follows", { false, 8, 0, kVst2ProjectPluginId, 19 }, 20, true, 19, false },
+        { "chunk one byte past the end", { false, 8, 0, kVst2ProjectPluginId, 21 }, 20, false, 0, false },
+        { "chunk far past the end", { false, 8, 0, kVst2ProjectPluginId, 0x7FFFFFFF }, 20, false, 0, false },
+        { "chunk size negative", { false, 8, 0, kVst2ProjectPluginId, -1 }, 20, false, 0, false },
+        { "chunk of no bytes", { false, 8, 0, kVst2ProjectPluginId, 0 }, 0, false, 0, false },
+        { "chunk one byte past the end, after a host header", { true, 8, 0, kVst2ProjectPluginId, 21 },
+          20, false, 0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<unsigned char> bytes = vst2ProjectBytes(countingChunk(c.chunkBytesPresent), c.layout);
         Vst2ProjectState state;
-        ASSERT_EQ(readVst2ProjectState(bytes.data(), bytes.size(), kUniqueId, state), c.read);
+        ASSERT_EQ(readVst2ProjectState(bytes.data(), bytes.size(), kVst2ProjectPluginId, state), c.read);
         if (!c.read) {
             EXPECT_EQ(state.chunk, nullptr);
             continue;
@@ -72,6 +71,6 @@ TEST(Vst2ProjectState, EachSizeFieldAtItsBoundaries)
     for (size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(testing::Message() << "cut at " << size << " of " << whole.size());
         Vst2ProjectState state;
-        EXPECT_FALSE(readVst2ProjectState(whole.data(), size, kUniqueId, state));
+        EXPECT_FALSE(readVst2ProjectState(whole.data(), size, kVst2ProjectPluginId, state));
     }
 }
