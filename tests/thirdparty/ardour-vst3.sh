@@ -37,30 +37,8 @@ fi
 command -v jackd >/dev/null && command -v jack_lsp >/dev/null || fail "jackd and jack_lsp missing (Debian package jackd2)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tamarok-ardour-vst3.XXXXXX")
-jackPid=""
-
-stopJack() {
-    [ -n "$jackPid" ] || return 0
-    # timeout(1) passes TERM on to jackd; a jackd that ignores it is killed
-    # with its whole process group, which timeout(1) leads.
-    kill -TERM "$jackPid" 2>/dev/null
-    for _ in $(seq 50); do
-        kill -0 "$jackPid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$jackPid" 2>/dev/null && kill -KILL -- "-$jackPid" 2>/dev/null
-    wait "$jackPid" 2>/dev/null
-    jackPid=""
-}
-
-cleanup() {
-    stopJack
-    if [ -n "${TAMAROK_KEEP_ARDOUR_FOLDER:-}" ]; then
-        echo "kept $work"
-    else
-        rm -rf "$work"
-    fi
-}
+# Its cleanup, and the start and stop of the private JACK server.
+source "$here/ardour-jack.sh"
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
@@ -120,28 +98,15 @@ export JACK_DEFAULT_SERVER="tamarok-ardour-vst3-$$"
 export JACK_NO_START_SERVER=1
 export TAMAROK_SESSION_DIR="$work/session"
 
-startJack() {
-    timeout -k 5 150 jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
-    jackPid=$!
-    for _ in $(seq 50); do
-        kill -0 "$jackPid" 2>/dev/null || break
-        timeout 5 jack_lsp >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    cat "$work/jackd.log"
-    fail "the JACK server $JACK_DEFAULT_SERVER did not start"
-}
-
-# A run in which Ardour lost its JACK connection is started over on the session as it was.
-source "$here/ardour-jack-breakage.sh"
-
 # Ardour's output holds no warning and no error: each would be about the
 # plug-in or the session, but for the one line Ardour writes at every start
 # on a machine without the General MIDI synth its auditioner looks for.
 readonly kArdourLogProblem='^\[?(warning|error|critical)\]?:'
 readonly kArdourOwnWarning='^\[WARNING\]: No synth for midi-audition found\.$'
 
-# Runs one step of ardour-vst3.lua; its check lines go to the output.
+# Runs one step of ardour-vst3.lua; its check lines go to the output. A run
+# in which Ardour lost its JACK connection is started over, on the session as
+# it was before the step.
 runArdourStep() {
     local step=$1 log="$work/$1.log" before="$work/session-before-$1" status attempt
     if [ "$step" = create ]; then
