@@ -46,10 +46,12 @@ startJack() {
 # session starts: its auto-connect thread sends a metadata request (a port's
 # pretty name) on the client's request socket while its main thread is
 # sending another, the two interleave, and jackd drops the client ("Unknown
-# request" in jackd's output, "JACK HALTED" in Ardour's). That is the host's
-# fault, seen in about one start in four. More rarely, jackd cannot connect
-# back to the socket of the client Ardour opens to probe the server ("Cannot
-# connect client socket"), and Ardour cannot start its engine.
+# request" in jackd's output, "JACK HALTED" in Ardour's). Or jackd cannot
+# connect back to the socket of the client Ardour opens to probe the server
+# ("Cannot connect client socket"), or cannot tell a new client that it has
+# joined ("Cannot notify add client"), and Ardour cannot start its engine.
+# Most of it came from the tests running side by side, which they no longer
+# do (CMakeLists.txt); what is left is the host's, and is started over.
 readonly kAttempts=6
 readonly kArdourJackBreakage='JACK HALTED|JackSocketClientChannel read fail|Could not read result|engine stopped: its JACK connection broke'
-readonly kServerJackBreakage='Unknown request|CheckSize error|Cannot connect client socket'
+readonly kServerJackBreakage='Unknown request|CheckSize error|Cannot connect client socket|Cannot notify add client'
